@@ -1,0 +1,40 @@
+// Keys and bytes for the answer input.
+//
+// KeySource delivers the keys of the keyboard as PC key codes (character code and scan
+// code), decoded from what the terminal sends. ByteSource delivers redirected standard
+// input one byte at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace z27 {
+
+// A key as the PC BIOS keyboard service delivers it: a character code (0 for keys
+// without one) and a scan code (0 where the key has none, as for typed characters
+// that have no key of their own).
+struct PcKey {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key. When the terminal has gone away, the run ends inside.
+  virtual PcKey ReadKey() = 0;
+  // Whether a key is waiting: from what was read already, and a look that does not wait.
+  virtual bool KeyWaiting() = 0;
+  // Discards every key typed so far.
+  virtual void DiscardTypeAhead() = 0;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The next byte of standard input; nothing at its end.
+  virtual std::optional<uint8_t> ReadByte() = 0;
+};
+
+}  // namespace z27

@@ -1,0 +1,1 @@
+// The POSIX side of the platform interfaces.

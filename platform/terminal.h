@@ -1,0 +1,95 @@
+// The terminal that shows the screen, as the console's renderer and the command launch
+// see it. Nothing above platform/ talks to a terminal in any other way.
+//
+// TerminalDevice is the device itself: bytes out, bytes in, its size and its modes.
+// TerminalDescription is what the terminal database says about it: the control strings
+// the renderer builds its output from. The POSIX implementation lives in
+// platform/posix/; tests use doubles.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace z27 {
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+struct TerminalPosition {
+  int row = 1;     // 1-based
+  int column = 1;  // 1-based
+};
+
+class TerminalDevice {
+ public:
+  virtual ~TerminalDevice() = default;
+
+  // Sends the bytes, in one write system call where the system takes them at once.
+  // False when the terminal is gone.
+  virtual bool Write(std::string_view bytes) = 0;
+
+  // The terminal's size now.
+  virtual TerminalSize Size() = 0;
+
+  // True once after the terminal changed its size; the caller then draws everything.
+  virtual bool TakeResized() = 0;
+
+  // Reads one byte, waiting at most timeoutMs milliseconds (negative: no limit).
+  // Returns the byte, kTimedOut, or kGone when the terminal has gone away.
+  static constexpr int kTimedOut = -1;
+  static constexpr int kGone = -2;
+  virtual int ReadByte(int timeoutMs) = 0;
+
+  // Raw mode: no echo, no line editing, no signal keys, no flow control, no CR/LF
+  // translation in either direction. LeaveRawMode puts back the mode found at start.
+  virtual void EnterRawMode() = 0;
+  virtual void LeaveRawMode() = 0;
+
+  // Asks the terminal where its cursor is (CSI 6n) and waits at most timeoutMs for the
+  // answer; nothing when it gives none.
+  virtual std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) = 0;
+};
+
+// How the terminal's cursor should look.
+enum class CursorShape {
+  StartUp,    // the shape the terminal had when the program started
+  Underline,  // overwrite mode of the answer line
+  Block,      // insert mode of the answer line
+};
+
+// Control strings from the terminal database. Every string is empty when the terminal
+// has no such capability. Rows and columns are 1-based.
+class TerminalDescription {
+ public:
+  virtual ~TerminalDescription() = default;
+
+  virtual std::string ClearScreen() const = 0;                      // clear (cursor home)
+  virtual std::string CursorAddress(int row, int column) const = 0;  // cup
+  virtual std::string CursorHome() const = 0;                        // home
+  virtual std::string CarriageReturn() const = 0;                    // cr
+  virtual std::string CursorRight(int n) const = 0;                  // cuf, or cuf1 when n is 1
+  virtual std::string CursorLeft(int n) const = 0;                   // cub, or cub1 when n is 1
+  virtual std::string CursorDown(int n) const = 0;                   // cud, or cud1 when n is 1
+  virtual std::string CursorUp(int n) const = 0;                     // cuu, or cuu1 when n is 1
+  virtual std::string ClearToEndOfLine() const = 0;                  // el
+  virtual std::string EraseCharacters(int n) const = 0;              // ech
+  virtual std::string ScrollRegion(int top, int bottom) const = 0;   // csr
+  virtual std::string ScrollForward() const = 0;                     // ind
+  virtual std::string ScrollForward(int n) const = 0;                // indn
+  virtual std::string CursorInvisible() const = 0;                   // civis
+  virtual std::string CursorVisible() const = 0;                     // cnorm
+  virtual std::string CursorShapeString(CursorShape shape) const = 0;  // Ss / Se
+  virtual std::string NormalAttributes() const = 0;                  // sgr0
+  virtual std::string Bell() const = 0;                              // bel
+  virtual bool AutoRightMargin() const = 0;                          // am
+  virtual bool EatNewlineGlitch() const = 0;                         // xenl
+  // The byte sequence a key sends, by its terminfo name ("kcuu1", "kf1", ...).
+  virtual std::string KeyString(std::string_view name) const = 0;
+  // Whether PC glyphs go out as UTF-8 (a UTF-8 locale) or as ASCII with "?".
+  virtual bool Utf8() const = 0;
+};
+
+}  // namespace z27

@@ -1,0 +1,1 @@
+#include "services/console/text_console.h"

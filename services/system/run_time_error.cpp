@@ -1,0 +1,56 @@
+#include "services/system/run_time_error.h"
+
+#include <string_view>
+
+namespace z27 {
+namespace {
+
+// The one call chain of the single-threaded program: where the program's own code
+// entered the service that is running now.
+FailurePlace currentPlace;
+bool callInProgress = false;
+
+uint16_t Hash16(std::string_view text) {
+  uint32_t hash = 2166136261u;  // FNV-1a, folded to 16 bits
+  for (unsigned char c : text) {
+    hash = (hash ^ c) * 16777619u;
+  }
+  return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+}
+
+std::string_view BaseName(std::string_view path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+FailurePlace PlaceOf(const std::source_location& where) {
+  // The file's name, not its path, so that the place does not depend on where the
+  // sources were checked out; the column tells apart two calls on one line.
+  return FailurePlace{
+      static_cast<uint16_t>(Hash16(BaseName(where.file_name())) + where.column()),
+      static_cast<uint16_t>(where.line())};
+}
+
+ServiceCall::ServiceCall(const std::source_location& where) : outermost_(!callInProgress) {
+  if (outermost_) {
+    currentPlace = PlaceOf(where);
+    callInProgress = true;
+  }
+}
+
+ServiceCall::~ServiceCall() {
+  if (outermost_) {
+    callInProgress = false;
+    currentPlace = FailurePlace{};
+  }
+}
+
+FailurePlace CurrentFailurePlace() { return currentPlace; }
+
+void RunTimeError(int number) {
+  throw RunTimeFailure{static_cast<uint8_t>(number), currentPlace};
+}
+
+}  // namespace z27
