@@ -7,6 +7,7 @@
 // platform/posix/; tests use doubles.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,8 +89,10 @@ class TerminalDescription {
   virtual bool EatNewlineGlitch() const = 0;                         // xenl
   // The byte sequence a key sends, by its terminfo name ("kcuu1", "kf1", ...).
   virtual std::string KeyString(std::string_view name) const = 0;
-  // Whether PC glyphs go out as UTF-8 (a UTF-8 locale) or as ASCII with "?".
-  virtual bool Utf8() const = 0;
+  // The bytes that show PC code `code` on this terminal: its glyph in UTF-8 in a UTF-8
+  // locale; otherwise printable ASCII as is and "?" for every other code. Codes 0 and
+  // 32 are blanks.
+  virtual std::string_view Glyph(uint8_t code) const = 0;
 };
 
 }  // namespace z27

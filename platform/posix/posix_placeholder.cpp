@@ -1,1 +1,0 @@
-// The POSIX side of the platform interfaces.
