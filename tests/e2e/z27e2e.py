@@ -205,7 +205,7 @@ class E2ETest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not os.access(Z27, os.X_OK):
-            raise unittest.SkipTest("no program at " + Z27)
+            raise AssertionError("no program at " + Z27 + "; build it first")
 
 
 def main():
