@@ -107,8 +107,8 @@ class ChoiceInTerminal(z27e2e.E2ETest):
             self.assertEqual(term.wait_exit(), 0)
             self.assertTrue(term.mode_restored())
             screen = term.screen()
-            self.assertEqual(screen[9].rstrip(), "GOLF: active course(s): C0003.Z27")
-            self.assertEqual(screen[10].strip(), "")
+            self.assertEqual(screen[7].rstrip(), "GOLF: active course(s): C0003.Z27")
+            self.assertEqual(screen[8].strip(), "")
             self.assertEqual(active(game), ["C0003.Z27"])
 
     def test_invalid_answer_redraws_the_menu_with_the_prompt_below(self):
