@@ -140,8 +140,11 @@ class TerminalSize(z27e2e.E2ETest):
     def test_forty_columns_give_a_forty_column_screen(self):
         with GameDir(course_names(3)) as game, Terminal(game.path, width=60, height=25) as term:
             screen = term.wait_for(lambda s: any("Enter the number" in r for r in s), "prompt")
-            # The banner begins in column 15 of 40 and wraps at column 40.
-            self.assertEqual(screen[0].rstrip(), " " * 14 + "Z27.EXE; version 2.2, co")
+            # The banner does not fit behind column 15 of 40: it starts a new line.
+            banner = "Z27.EXE; version 2.2, compiled with Brosca 4.0"
+            self.assertEqual(screen[0].strip(), "")
+            self.assertEqual(screen[1][:40], banner[:40])
+            self.assertEqual(screen[2].rstrip(), banner[40:])
             self.assertTrue(all(row[40:].strip() == "" for row in screen))
 
 
