@@ -1,0 +1,163 @@
+#include "platform/posix/posix_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "gtest/gtest.h"
+#include "platform/posix/terminal_guard.h"
+
+namespace z27::posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/z27_process_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& text, bool executable) {
+    std::ofstream(dir_ / name) << text;
+    if (executable) fs::permissions(dir_ / name, fs::perms::owner_all);
+    return PathOf(name);
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Waits, with a bound, for the file to appear.
+  bool AwaitFile(const std::string& name) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Exists(name)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  // The shell running `script` in the test's directory.
+  ProcessStart Shell(const std::string& script) const {
+    return ProcessStart{"/bin/sh",
+                        {"/bin/sh", "-c", "cd '" + dir_.string() + "' && " + script},
+                        {"PATH=/usr/bin:/bin"}};
+  }
+  // Runs `body` in a child process that handles the signals as the program does;
+  // `meanwhile` runs here. Gives the child's wait status.
+  static int AsTheProgram(const std::function<int()>& body,
+                          const std::function<void(pid_t)>& meanwhile = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      InstallSignalHandlers();
+      _exit(body());
+    }
+    if (meanwhile) meanwhile(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  }
+
+  fs::path dir_;
+  PosixProcess processes;
+};
+
+TEST_F(PosixProcessTest, RefusedStartsAreToldApartAndNothingOfTheCommandRuns) {
+  std::string plain = Write("plain", "#!/bin/sh\necho ran > ran\n", false);
+  std::string noFormat = Write("noformat", "\x01\x02\x03 no program\n", true);
+  for (const std::string& path : {PathOf("missing"), plain, noFormat, dir_.string()}) {
+    ProcessStart start{path, {path}, {}};
+    EXPECT_EQ(processes.Run(start), StartOutcome::Refused) << path;
+  }
+  EXPECT_FALSE(Exists("ran"));
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left behind
+}
+
+TEST_F(PosixProcessTest, TheCommandsOutcomeIsNotLookedAt) {
+  for (const char* script : {"exit 0", "exit 3", "kill -KILL $$"}) {
+    EXPECT_EQ(processes.Run(Shell(script)), StartOutcome::Ran) << script;
+  }
+}
+
+TEST_F(PosixProcessTest, TheCommandGetsItsArgumentsAndEnvironmentOnly) {
+  ProcessStart start = Shell("echo \"$0|$Z27_TEST|$HOME|$PATH\" > seen");
+  start.environment = {"Z27_TEST=a b", "PATH=/usr/bin:/bin"};
+  EXPECT_EQ(processes.Run(start), StartOutcome::Ran);
+  EXPECT_EQ(Read("seen"), "/bin/sh|a b||/usr/bin:/bin\n");
+}
+
+TEST_F(PosixProcessTest, TheCommandGetsTheDefaultHandlingOfSignals) {
+  // The program ignores SIGPIPE and catches the rest; a shell that sends itself either
+  // must die of it.
+  for (const char* signal : {"PIPE", "INT", "QUIT", "TERM", "HUP"}) {
+    fs::remove(dir_ / "survived");
+    int status = AsTheProgram([&] {
+      std::string script = std::string("kill -") + signal + " $$; echo survived > survived";
+      return processes.Run(Shell(script)) == StartOutcome::Ran ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal;
+    EXPECT_FALSE(Exists("survived")) << signal;
+  }
+}
+
+TEST_F(PosixProcessTest, InterruptAndQuitAreIgnoredWhileTheCommandRuns) {
+  int status = AsTheProgram(
+      [&] {
+        processes.Run(Shell("echo > started; while [ ! -e stop ]; do sleep 0.02; done"));
+        return 5;
+      },
+      [&](pid_t program) {
+        ASSERT_TRUE(AwaitFile("started"));
+        kill(program, SIGINT);
+        kill(program, SIGQUIT);
+        Write("stop", "", false);
+      });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+TEST_F(PosixProcessTest, TerminatingSignalGoesToTheCommandAndThenEndsTheProgram) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    fs::remove(dir_ / "started");
+    fs::remove(dir_ / "got");
+    int status = AsTheProgram(
+        [&] {
+          processes.Run(Shell("trap 'echo got > got; exit 0' TERM HUP; echo > started; "
+                              "while :; do sleep 0.02; done"));
+          return 5;  // not reached: the program ends by the signal
+        },
+        [&](pid_t program) {
+          ASSERT_TRUE(AwaitFile("started"));
+          kill(program, signal);
+        });
+    ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(Read("got"), "got\n");  // the command had its say, and ended first
+  }
+}
+
+TEST_F(PosixProcessTest, EnvironmentDirectoryAndSearchPath) {
+  setenv("Z27_PROCESS_TEST", "x=y", 1);
+  auto environment = processes.Environment();
+  EXPECT_NE(std::find(environment.begin(), environment.end(), "Z27_PROCESS_TEST=x=y"),
+            environment.end());
+  EXPECT_EQ(processes.CurrentDirectory(), fs::current_path().string());
+  EXPECT_NE(processes.DefaultSearchPath().find("/bin"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace z27::posix
