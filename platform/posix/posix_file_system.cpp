@@ -178,12 +178,14 @@ std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError
     return nullptr;
   }
   struct stat info;
-  if (fstat(dirfd(directory), &info) != 0) {
-    error = FileErrorFromErrno(errno);
+  // A directory removed while it is current can still be opened, and reads empty.
+  error = fstat(dirfd(directory), &info) != 0 ? FileErrorFromErrno(errno)
+          : info.st_nlink == 0                ? FileError::NotFound
+                                              : FileError::None;
+  if (error != FileError::None) {
     closedir(directory);
     return nullptr;
   }
-  error = FileError::None;
   return std::make_unique<PosixDirectoryStream>(*this, directory, StampOf(info));
 }
 
