@@ -115,11 +115,18 @@ class MemoryFileSystem : public FileSystem {
     size_t next_ = 0;
   };
 
+  // Looks from the entry after the one found last: a pass asks in directory order.
   Entry* Find(std::string_view name) {
-    auto found = std::find_if(entries.begin(), entries.end(),
-                              [&](const Entry& entry) { return entry.name == name; });
-    return found == entries.end() ? nullptr : &*found;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      size_t at = (lastFound_ + 1 + i) % entries.size();
+      if (entries[at].name == name) {
+        lastFound_ = at;
+        return &entries[at];
+      }
+    }
+    return nullptr;
   }
+  size_t lastFound_ = 0;
 };
 
 }  // namespace z27
