@@ -215,7 +215,10 @@ std::vector<Scene> Scenes(const TerminalDescription& description) {
          b.console.ShowCursor(CursorShape::Underline);
          b.console.Present();
        },
-       [](Bench& b) { b.console.PutChar('4'); },
+       [](Bench& b) {
+         b.console.PutChar('4');  // hides the cursor, as every output does
+         b.console.ShowCursor(CursorShape::Underline);
+       },
        [](Bench&) { return 1L; },
        1.00},
   };
