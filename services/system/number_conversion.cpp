@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +25,17 @@ constexpr int64_t kHighestPower = 314;
 // mantissa at that decimal exponent reaches it once it exceeds these digits.
 constexpr uint64_t kLargestFiniteDigits = 179769313486231570;
 constexpr int64_t kLargestFiniteExponent = 308;
+
+// Whole numbers up to 2^53 and powers of ten up to 10^22 are exact doubles. One
+// operation on them is rounded once only where doubles are computed in their own
+// format, to nearest (the program's floating-point setting, never changed).
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
+constexpr int64_t kExactPowers = 22;
+constexpr double kPowersOfTen[kExactPowers + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
 
 // --- Reading the text -------------------------------------------------------------
 
@@ -252,6 +264,13 @@ bool ReachesLargestFinite(uint64_t mantissa, int mantissaDigits, int64_t power) 
 // text "<mantissa>e<power>" is handed to the library's correctly rounded conversion.
 double RoundToDouble(uint64_t mantissa, int64_t power) {
   if (mantissa == 0) return 0;
+  // Most answers are small: when the mantissa and the power of ten are both exact
+  // doubles, one multiplication or division is the one correct rounding.
+  if (mantissa <= kExactMantissa && power >= -kExactPowers && power <= kExactPowers) {
+    double scale = kPowersOfTen[power < 0 ? -power : power];
+    double exact = static_cast<double>(mantissa);
+    return power < 0 ? exact / scale : exact * scale;
+  }
   constexpr size_t kMantissaRoom = 20;  // 18 digits and room to spare
   char buffer[kMantissaRoom + 24];
   char* end = std::to_chars(buffer, buffer + kMantissaRoom, mantissa).ptr;
