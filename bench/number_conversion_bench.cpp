@@ -15,8 +15,8 @@ namespace {
 // or an exponent, a radix form, and mistakes.
 const std::vector<std::string>& TypicalAnswers() {
   static const std::vector<std::string> answers = {
-      "1",   "7",    "12",  "42",  "100", " 3",     "5 ",    "2.5",       "3.0",
-      "1e1", "&H1F", "abc", "12a", "-1",  "32768",  "0.5",   "1.2.3",     "99",
+      "1",   "7",    "12",  "42",  "100", " 3",      "5 ",      "2.5",       "3.0",
+      "1e1", "&H1F", "abc", "12a", "-1",  "32768",   "0.5",     "1.2.3",     "99",
       "007", "6%",   "15#", "1,2", "+4",  "1000000", "3.14159", "2.71828e0", "88",
   };
   return answers;
@@ -87,10 +87,7 @@ BENCHMARK(ParseTypicalAnswers);
 BENCHMARK(StrtodTypicalAnswers);
 BENCHMARK(ParseLong<Digits>)->RangeMultiplier(8)->Range(kShortest, kLongest)->Complexity();
 BENCHMARK(StrtodLong<Digits>)->RangeMultiplier(8)->Range(kShortest, kLongest)->Complexity();
-BENCHMARK(ParseLong<DigitsWithPoint>)
-    ->RangeMultiplier(8)
-    ->Range(kShortest, kLongest)
-    ->Complexity();
+BENCHMARK(ParseLong<DigitsWithPoint>)->RangeMultiplier(8)->Range(kShortest, kLongest)->Complexity();
 BENCHMARK(StrtodLong<DigitsWithPoint>)
     ->RangeMultiplier(8)
     ->Range(kShortest, kLongest)

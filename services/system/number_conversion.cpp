@@ -185,8 +185,8 @@ struct DecimalDigits {
   bool exponentLetter = false;
   uint64_t mantissa = 0;  // the significant digits that enter the value
   int mantissaDigits = 0;
-  int64_t shift = 0;      // the power of ten implied by the point and the dropped digits
-  int32_t exponent = 0;   // as written, saturated
+  int64_t shift = 0;     // the power of ten implied by the point and the dropped digits
+  int32_t exponent = 0;  // as written, saturated
 
   void AddDigit(int digit) {
     anyDigit = true;
@@ -201,9 +201,7 @@ struct DecimalDigits {
     }
   }
 
-  int64_t Power() const {
-    return std::clamp(shift + exponent, kLowestPower, kHighestPower);
-  }
+  int64_t Power() const { return std::clamp(shift + exponent, kLowestPower, kHighestPower); }
 };
 
 void ReadExponent(DecimalReader& in, DecimalDigits& number) {
@@ -315,8 +313,8 @@ NumberResult ParseNumericPrefix(std::string_view text) {
 WholeNumberResult RoundToInt16(double value) {
   if (!std::isfinite(value)) return {ConversionStatus::Overflow, 0};
   // Rounded on the magnitude so that both signs round alike. For a positive double the
-  // fraction above its floor is exact: below 1 it is the double itself, above 1 the
-  // two differ by less than the floor.
+  // fraction above its floor is exact: below 1 it is the double itself, and from 1 on
+  // the floor is at least half the double, so their difference is a double too.
   double magnitude = std::fabs(value);
   double below = std::floor(magnitude);
   double fraction = magnitude - below;
