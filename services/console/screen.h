@@ -23,6 +23,10 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A cell whose content only the terminal knows: what a launched command left there.
+// The program itself never writes attribute 0.
+inline constexpr Cell kUnknownCell{0, 0};
+
 class Screen {
  public:
   // REQUIRES: 1 <= width <= 255, 2 <= height <= 255.
@@ -41,6 +45,11 @@ class Screen {
   }
   const Cell& At(int row, int column) const {
     return const_cast<Screen*>(this)->At(row, column);
+  }
+
+  // Marks every cell as unknown (kUnknownCell).
+  void Forget() {
+    for (Cell& cell : cells_) cell = kUnknownCell;
   }
 
   // Blanks the cells of rows first to last, all columns, with the normal attribute.
@@ -110,6 +119,10 @@ class Display {
   virtual void Present(Screen& screen) = 0;
   // Sounds the bell with the next Present, in order with the output around it.
   virtual void Bell() = 0;
+  // Takes the screen, as it is now, for what the terminal shows, without sending
+  // anything. Used after a command has drawn on the terminal: the console then marks
+  // every cell as unknown (kUnknownCell) and the display stops caring what is there.
+  virtual void AssumeShown(Screen& screen) = 0;
 };
 
 }  // namespace z27

@@ -62,8 +62,14 @@ class TextConsole {
   // --- Characters and lines --------------------------------------------------------
   // One character at the cursor: CR and LF are a new line; every other code is stored
   // as a character (codes below 32 show their PC symbol) and moves the cursor on.
+  // Both follow the redirection of standard output: while it is redirected, the
+  // character or line end goes there and the screen is left alone.
   void PutChar(uint8_t c);
   void NewLine();
+  // The same on the screen, whatever the redirection (the answer line shows what is
+  // typed on the screen even when standard output is redirected).
+  void PutCharOnScreen(uint8_t c);
+  void NewLineOnScreen();
 
   // --- Around a command and at the end ---------------------------------------------
   void ReleaseConsole();
@@ -105,12 +111,14 @@ class TextConsole {
     int width = 0;
   };
 
-  void StoreChar(uint8_t c);
   void WriteRedirectedChar(uint8_t c);
+  void Touch();
+  int CurrentColumn() const;
   void DrawKeyLine();
   void EndOfStatement();
   void ScanToField();
-  Field NextField(const std::source_location& where);
+  void StartItem(Field::Kind kind);
+  void WriteField(std::string_view text);
 
   ConsoleSetup setup_;
   Screen screen_;
