@@ -144,7 +144,7 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
 }
 
 bool Renderer::Blank(const Cell& cell) const {
-  return !(cell == kUnknownCell) && sameGlyph_[cell.code] == sameGlyph_[' '];
+  return !(cell == kUnknownCell) && sameGlyph_[cell.code] == sameGlyph_[static_cast<uint8_t>(' ')];
 }
 
 std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
