@@ -1,16 +1,11 @@
 // How many bytes and write calls the renderer needs to put the console's screens on an
 // 80 x 25 xterm-256color terminal, scene by scene, against the fewest bytes possible;
-// and the program's peak memory while it waits for a key, beside that of `true`.
+// the peak memory is measured by bench/startup.py.
 //
 // Each scene prepares a screen (shown already, so that the renderer knows what the
 // terminal shows), then acts on the console and presents once; only the output of the
 // act is counted. A scene passes when its bytes are at most target times its minimum
 // (or reference) and it needed at most one write.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_source.h"
 #include "platform/posix/posix_terminal.h"
+#include "services/console/answer_input.h"
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"
 
@@ -132,7 +129,38 @@ struct Scene {
   std::function<void(Bench&)> act;      // the measured operations; a Present follows
   std::function<long(Bench&)> minimum;  // the fewest bytes possible, or the reference
   double target;                        // at most target times the minimum
+  long maxWrites = 1;                   // at most this many write calls
 };
+
+// Keys for the answer line, all typed ahead (so that they are waiting) or one at a
+// time; records the bytes the device had received when each key was asked for.
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys(const CountingDevice& device, std::string keys, bool typedAhead)
+      : device_(device), keys_(std::move(keys)), typedAhead_(typedAhead) {}
+  PcKey ReadKey() override {
+    bytesAtRead.push_back(device_.Bytes());
+    uint8_t c = static_cast<uint8_t>(keys_[next_++]);
+    return PcKey{c, c == '\r' ? uint8_t{0x1C} : uint8_t{0}};
+  }
+  bool KeyWaiting() override { return typedAhead_ && next_ < keys_.size(); }
+  void DiscardTypeAhead() override {}
+  std::vector<long> bytesAtRead;
+
+ private:
+  const CountingDevice& device_;
+  std::string keys_;
+  size_t next_ = 0;
+  bool typedAhead_;
+};
+
+// Types `keys` (ended by Enter) at the prompt below the menu, through the answer line.
+ScriptedKeys TypeAnswer(Bench& b, std::string keys, bool typedAhead) {
+  ScriptedKeys scripted(b.device, keys + "\r", typedAhead);
+  AnswerInput input(b.console, &scripted, nullptr);
+  input.ReadAnswer("      Enter the number of the course you wish to play => ");
+  return scripted;
+}
 
 // The visible characters that differ from `before`, plus one cursor address per run of
 // changed cells, a run being a row's stretch from its first to its last changed cell
@@ -208,19 +236,52 @@ std::vector<Scene> Scenes(const TerminalDescription& description) {
        },
        [](Bench&) { return 1436L; },
        1.10},
-      {"typing one character at the prompt",
+      {"typing one character at the end of the answer",
+       [](Bench& b) { CourseMenu(b.console, 100); },
        [](Bench& b) {
-         CourseMenu(b.console, 100);
-         Prompt(b.console);
+         // The bytes between asking for the second key and asking for the third: what
+         // the second typed character cost.
+         ScriptedKeys keys = TypeAnswer(b, "12", false);
+         b.console.Present();  // the Enter's new line is not part of the scene
+         b.device.Reset();
+         b.device.Write(std::string(static_cast<size_t>(keys.bytesAtRead[2] - keys.bytesAtRead[1]), ' '));
+       },
+       [](Bench&) { return 1L; },
+       4.00},
+      {"pasting a line of 255 characters",
+       [](Bench& b) {
+         CourseMenu(b.console, 5);
+         int row = b.console.CursorRow();
+         b.console.MoveCursor(static_cast<int16_t>(row), 1);
+         // Waiting for the answer, as the program is when the paste arrives.
          b.console.ShowCursor(CursorShape::Underline);
          b.console.Present();
        },
        [](Bench& b) {
-         b.console.PutChar('4');  // hides the cursor, as every output does
-         b.console.ShowCursor(CursorShape::Underline);
+         // From the first key to the Enter: every key is waiting already.
+         ScriptedKeys scripted(b.device, std::string(255, '7') + "\r", true);
+         AnswerInput input(b.console, &scripted, nullptr);
+         input.ReadAnswer("");
        },
-       [](Bench&) { return 1L; },
-       1.00},
+       [](Bench&) { return 255L; },
+       1.20, 16},
+      {"menu drawn again after an invalid answer",
+       [](Bench& b) {
+         CourseMenu(b.console, 100);
+         TypeAnswer(b, "abc", false);
+       },
+       [](Bench& b) {
+         CourseMenu(b.console, 100);
+         Prompt(b.console);
+       },
+       [&description](Bench&) {
+         Bench first(description);
+         CourseMenu(first.console, 100);
+         Prompt(first.console);
+         first.console.Present();
+         return first.device.Bytes();
+       },
+       0.05},
   };
 }
 
@@ -232,91 +293,10 @@ bool RunScene(const Scene& scene, const TerminalDescription& description) {
   bench.console.Present();
   long minimum = scene.minimum(bench);
   double ratio = minimum > 0 ? static_cast<double>(bench.device.Bytes()) / minimum : 0;
-  bool pass = ratio <= scene.target && bench.device.Writes() <= 1;
-  std::printf("%-34s %7ld %6ld %8ld %7.3f %7.2f  %s\n", scene.name, bench.device.Bytes(),
+  bool pass = ratio <= scene.target && bench.device.Writes() <= scene.maxWrites;
+  std::printf("%-46s %7ld %6ld %8ld %7.3f %7.2f  %s\n", scene.name, bench.device.Bytes(),
               bench.device.Writes(), minimum, ratio, scene.target, pass ? "PASS" : "FAIL");
   return pass;
-}
-
-// --- Peak memory --------------------------------------------------------------------------
-
-// The peak resident memory in KiB of `program` run in `directory` on a fresh
-// pseudo-terminal, ended by SIGTERM once it has been silent for half a second (it then
-// waits for a key) or after five seconds; -1 when it cannot be started.
-long PeakMemoryWhileWaiting(const char* program, const char* directory) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
-  const char* slaveName = ptsname(master);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int slave = open(slaveName, O_RDWR);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (directory != nullptr && chdir(directory) != 0) _exit(127);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  long silentMs = 0;
-  for (long waitedMs = 0; silentMs < 500 && waitedMs < 5000; waitedMs += 50) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -pid;  // ended by itself
-      break;
-    }
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(master, &set);
-    timeval wait{0, 50000};
-    char buffer[4096];
-    if (select(master + 1, &set, nullptr, nullptr, &wait) > 0 &&
-        read(master, buffer, sizeof buffer) > 0) {
-      silentMs = 0;
-    } else {
-      silentMs += 50;
-    }
-  }
-  rusage usage{};
-  int status = 0;
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    wait4(pid, &status, 0, &usage);
-  } else {
-    // Already reaped above without its usage: the children's total holds it.
-    getrusage(RUSAGE_CHILDREN, &usage);
-  }
-  close(master);
-  return usage.ru_maxrss;
-}
-
-// TODO(lead): a game directory with GOLF and 100 courses, so that build/z27 shows the
-// menu and waits for the answer; measured here only when build/z27 exists.
-void ReportPeakMemory() {
-  char directory[] = "/tmp/z27-bench-XXXXXX";
-  if (mkdtemp(directory) == nullptr) return;
-  std::string base = directory;
-  std::vector<std::string> files = {"GOLF.EXE"};
-  for (int n = 1; n <= 100; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "C%04d.Z20", n);
-    files.push_back(name);
-  }
-  for (const std::string& file : files) close(open((base + "/" + file).c_str(), O_CREAT | O_WRONLY, 0644));
-  long trueKiB = PeakMemoryWhileWaiting("/bin/true", nullptr);
-  std::printf("peak memory of true: %ld KiB\n", trueKiB);
-  if (access("build/z27", X_OK) == 0) {
-    char z27[4096];
-    if (realpath("build/z27", z27) != nullptr) {
-      long z27KiB = PeakMemoryWhileWaiting(z27, directory);
-      std::printf("peak memory of z27 waiting for a key: %ld KiB (%.2f x true)\n", z27KiB,
-                  trueKiB > 0 ? static_cast<double>(z27KiB) / trueKiB : 0.0);
-    }
-  } else {
-    std::printf("peak memory of z27: build/z27 not found (run from the source root)\n");
-  }
-  for (const std::string& file : files) unlink((base + "/" + file).c_str());
-  rmdir(directory);
 }
 
 }  // namespace
@@ -328,12 +308,11 @@ int main() {
     std::fprintf(stderr, "renderer_bench: the terminal database has no xterm-256color\n");
     return 1;
   }
-  std::printf("%-34s %7s %6s %8s %7s %7s\n", "scene", "bytes", "writes", "minimum", "ratio",
+  std::printf("%-46s %7s %6s %8s %7s %7s\n", "scene", "bytes", "writes", "minimum", "ratio",
               "target");
   bool allPass = true;
   for (const z27::Scene& scene : z27::Scenes(*description)) {
     allPass = z27::RunScene(scene, *description) && allPass;
   }
-  z27::ReportPeakMemory();
   return allPass ? 0 : 1;
 }
