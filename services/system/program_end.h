@@ -1,9 +1,103 @@
-// LOCAL STUB, not committed: stands in for the program end until it lands on main.
+// The program end: the three ways a run ends, and the texts they write.
+//
+// EndProgram is the orderly end (after the game, or after a discovery message).
+// ReportRunTimeError writes the one-line report of a run-time error that a service
+// raised (run_time_error.h) and ends the run. StopOnBreak writes "*Break*" after the
+// answer typed so far and ends the run. All three run the one end sequence: when the run
+// ends after a failure and both standard input and standard output are the terminal,
+// the key prompt "Hit any key to return to system" and a wait for any key; then the
+// console's bottom row blanked and its cursor shown in the start-up shape; then the
+// terminal back in the mode it had at start; then the process ends, always with exit
+// code 0. None of them returns.
+//
+// The texts of this module do not go through the console's print statements: when
+// standard output is the terminal they go onto the screen from the console position
+// and move it on like printed text; when standard output is redirected they go there,
+// with a line feed for each line end, and nothing of them reaches the screen.
+//
+// Not for: deciding that the run must end (the course selection and the services do
+// that), or where a run-time error happened (run_time_error.h gives the place).
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/key_source.h"
+#include "platform/system_port.h"
+#include "platform/terminal.h"
+#include "services/console/text_console.h"
+#include "services/system/run_time_error.h"
+
 namespace z27 {
-struct ProgramEnded {};
+
+// --- The message catalogue ---------------------------------------------------------
+
+// Keys of the catalogue: the text of error number N lies under kErrorTextKey + N.
+inline constexpr uint16_t kErrorTextKey = 0x1000;
+inline constexpr uint16_t kUnprintableErrorKey = 0x10FF;
+inline constexpr uint16_t kInPhraseKey = 0x0F01;         // " in "
+inline constexpr uint16_t kModulePhraseKey = 0x0F02;     // "module "
+inline constexpr uint16_t kAtAddressPhraseKey = 0x0F03;  // " at address "
+inline constexpr uint16_t kBreakKey = 0x0F04;            // "*Break*"
+inline constexpr uint16_t kKeyPromptKey = 0x0F05;        // "Hit any key to return to system"
+inline constexpr uint16_t kVersionKey = 0x0F06;          // "Requires DOS 2.10 or later"
+
+// The catalogue text under `key`; empty when the catalogue has no such key.
+std::string_view CatalogueText(uint16_t key);
+
+// The message of run-time error `number`: its catalogue text, or "Unprintable error"
+// for a number that has none (among them every number outside 1 to 255).
+std::string_view MessageText(int number);
+
+// The module name that reports give the program's own code: "Z27" and five blanks.
+inline constexpr std::string_view kModuleName = "Z27     ";
+
+// The report line of run-time error `number` at `place`, without line ends, e.g.
+// "File not found in module Z27      at address 1234:0074".
+std::string ReportLine(int number, FailurePlace place);
+
+// --- The end ------------------------------------------------------------------------
+
+// Written once before the program's first step.
+struct StartUpRecord {
+  bool inputIsConsole = false;   // standard input is the terminal
+  bool outputIsConsole = false;  // standard output is the terminal
+};
+
+struct ProgramEndSetup {
+  TextConsole& console;
+  KeySource* keys = nullptr;           // the terminal's keys; nullptr without a terminal
+  TerminalDevice* terminal = nullptr;  // left out of raw mode at the end; may be nullptr
+  SystemPort& system;                  // ends the process
+  StartUpRecord startUp;
+};
+
 class ProgramEnd {
  public:
-  [[noreturn]] void EndProgram() { throw ProgramEnded{}; }
+  // REQUIRES: startUp.outputIsConsole is the opposite of console.OutputRedirected().
+  explicit ProgramEnd(const ProgramEndSetup& setup);
+
+  // The orderly end: no text; exit code 0.
+  [[noreturn]] void EndProgram();
+  // A line end, the report line, a line end, then the end sequence with the key prompt
+  // (when both standard input and output are the terminal); exit code 0.
+  [[noreturn]] void ReportRunTimeError(const RunTimeFailure& failure);
+  // Discards the keys typed ahead, writes "*Break*" where the cursor stands, then the
+  // end sequence with the key prompt (when both standard input and output are the
+  // terminal); exit code 0.
+  [[noreturn]] void StopOnBreak();
+
+  // The idle steps counted between the key prompt and the wait for the key.
+  static constexpr int kPauseSteps = 200 * 1000;
+
+ private:
+  [[noreturn]] void RunEndSequence();
+  void AskForKey();
+  void Write(std::string_view text);
+
+  ProgramEndSetup setup_;
+  bool endsAfterFailure_ = false;  // the end state
 };
+
 }  // namespace z27

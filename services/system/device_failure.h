@@ -1,0 +1,53 @@
+// The device-failure rule: which run-time error a failing device gives.
+//
+// When the system reports a device failure during one of the program's own file
+// operations (a directory search, a rename), the operation is abandoned and the
+// service raises the run-time error that DeviceFailureError names for the kind of
+// failure. On POSIX the file operations report device failures as error codes; the
+// file system maps EIO (an I/O error while a directory is read or a file examined or
+// renamed) to DeviceFailure::Other on a disk, that is error 57, "Device I/O error".
+//
+// Header only, so that the file services can use it without a library of their own.
+#pragma once
+
+namespace z27 {
+
+enum class DeviceFailure {
+  SharingViolation,
+  LockViolation,
+  WriteProtected,
+  UnknownUnit,
+  OutOfPaper,
+  WriteFault,
+  NotReady,
+  UnknownMedia,
+  Other,
+};
+
+enum class DeviceKind {
+  Disk,       // a block device, its file allocation table included
+  Character,  // a character device
+};
+
+// The run-time error number of a device failure of `kind` on a device of `device`:
+// sharing and lock violations and a write-protected disk 70, an unknown unit 68, a
+// printer out of paper 27, a write fault 25; on a disk: not ready 71, unknown media 72,
+// any other failure 57; on a character device: not ready 24, any other failure 57.
+constexpr int DeviceFailureError(DeviceFailure kind, DeviceKind device = DeviceKind::Disk) {
+  switch (kind) {
+    case DeviceFailure::SharingViolation:
+    case DeviceFailure::LockViolation:
+    case DeviceFailure::WriteProtected: return 70;  // "Permission denied"
+    case DeviceFailure::UnknownUnit: return 68;  // "Device unavailable"
+    case DeviceFailure::OutOfPaper: return 27;  // "Out of paper"
+    case DeviceFailure::WriteFault: return 25;  // "Device fault"
+    case DeviceFailure::NotReady:
+      return device == DeviceKind::Disk ? 71 : 24;  // "Disk not ready", "Device timeout"
+    case DeviceFailure::UnknownMedia:
+      return device == DeviceKind::Disk ? 72 : 57;  // "Disk-media error"
+    case DeviceFailure::Other: return 57;             // "Device I/O error"
+  }
+  return 57;
+}
+
+}  // namespace z27

@@ -1,0 +1,152 @@
+#include "services/system/program_end.h"
+
+#include <array>
+#include <cassert>
+#include <cstdlib>
+
+namespace z27 {
+namespace {
+
+struct CatalogueEntry {
+  uint16_t key;
+  std::string_view text;
+};
+
+constexpr uint16_t ErrorKey(int number) { return static_cast<uint16_t>(kErrorTextKey + number); }
+
+// Every text that the end writes, under its key.
+constexpr std::array kCatalogue = {
+    CatalogueEntry{ErrorKey(5), "Illegal function call"},
+    CatalogueEntry{ErrorKey(7), "Out of memory"},
+    CatalogueEntry{ErrorKey(13), "Type mismatch"},
+    CatalogueEntry{ErrorKey(24), "Device timeout"},
+    CatalogueEntry{ErrorKey(25), "Device fault"},
+    CatalogueEntry{ErrorKey(27), "Out of paper"},
+    CatalogueEntry{ErrorKey(53), "File not found"},
+    CatalogueEntry{ErrorKey(57), "Device I/O error"},
+    CatalogueEntry{ErrorKey(58), "File already exists"},
+    CatalogueEntry{ErrorKey(62), "Input past end of file"},
+    CatalogueEntry{ErrorKey(64), "Bad file name"},
+    CatalogueEntry{ErrorKey(68), "Device unavailable"},
+    CatalogueEntry{ErrorKey(70), "Permission denied"},
+    CatalogueEntry{ErrorKey(71), "Disk not ready"},
+    CatalogueEntry{ErrorKey(72), "Disk-media error"},
+    CatalogueEntry{ErrorKey(74), "Rename across disks"},
+    CatalogueEntry{ErrorKey(76), "Path not found"},
+    CatalogueEntry{kUnprintableErrorKey, "Unprintable error"},
+    CatalogueEntry{kInPhraseKey, " in "},
+    CatalogueEntry{kModulePhraseKey, "module "},
+    CatalogueEntry{kAtAddressPhraseKey, " at address "},
+    CatalogueEntry{kBreakKey, "*Break*"},
+    CatalogueEntry{kKeyPromptKey, "Hit any key to return to system"},
+    CatalogueEntry{kVersionKey, "Requires DOS 2.10 or later"},
+};
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+void AppendHex4(std::string& text, uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+}
+
+// Redirected standard output ends its lines with a single line feed.
+std::string WithLineFeeds(std::string_view text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    bytes += text[i] == '\r' ? '\n' : text[i];
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string_view CatalogueText(uint16_t key) {
+  for (const CatalogueEntry& entry : kCatalogue) {
+    if (entry.key == key) return entry.text;
+  }
+  return {};
+}
+
+std::string_view MessageText(int number) {
+  std::string_view text;
+  if (number >= 1 && number <= 255) text = CatalogueText(ErrorKey(number));
+  return text.empty() ? CatalogueText(kUnprintableErrorKey) : text;
+}
+
+std::string ReportLine(int number, FailurePlace place) {
+  std::string line(MessageText(number));
+  line += CatalogueText(kInPhraseKey);
+  line += CatalogueText(kModulePhraseKey);
+  line += kModuleName;
+  line += CatalogueText(kAtAddressPhraseKey);
+  AppendHex4(line, place.segment);
+  line += ':';
+  AppendHex4(line, place.offset);
+  return line;
+}
+
+ProgramEnd::ProgramEnd(const ProgramEndSetup& setup) : setup_(setup) {
+  assert(setup_.startUp.outputIsConsole != setup_.console.OutputRedirected());
+}
+
+void ProgramEnd::EndProgram() {
+  endsAfterFailure_ = false;
+  RunEndSequence();
+}
+
+void ProgramEnd::ReportRunTimeError(const RunTimeFailure& failure) {
+  endsAfterFailure_ = true;
+  // The line end comes even at the start of a line, so that an empty line then stands
+  // above the report.
+  std::string text(kLineEnd);
+  text += ReportLine(failure.number, failure.place);
+  text += kLineEnd;
+  Write(text);
+  RunEndSequence();
+}
+
+void ProgramEnd::StopOnBreak() {
+  if (setup_.keys != nullptr) setup_.keys->DiscardTypeAhead();
+  endsAfterFailure_ = true;
+  // The answer input has left the cursor after the text typed so far.
+  Write(CatalogueText(kBreakKey));
+  RunEndSequence();
+}
+
+void ProgramEnd::RunEndSequence() {
+  // The program holds no file open at any of its ends: nothing to close.
+  const StartUpRecord& startUp = setup_.startUp;
+  if (endsAfterFailure_ && startUp.inputIsConsole && startUp.outputIsConsole) AskForKey();
+  setup_.console.RestoreConsole();
+  if (setup_.terminal != nullptr) setup_.terminal->LeaveRawMode();
+  setup_.system.EndProcess(0);
+  std::abort();  // not reached: EndProcess does not return (the compiler cannot see it)
+}
+
+void ProgramEnd::AskForKey() {
+  std::string prompt(kLineEnd);
+  prompt += CatalogueText(kKeyPromptKey);
+  Write(prompt);
+  setup_.console.Present();
+  // A short pause of idle steps, so that a key still held from before is not taken.
+  volatile int step = kPauseSteps;
+  while (step > 0) step = step - 1;
+  if (setup_.keys != nullptr) {
+    // Keys typed while the prompt was written and during the pause do not count; any
+    // key after them ends the wait, the break keys included.
+    setup_.keys->DiscardTypeAhead();
+    setup_.keys->ReadKey();
+  }
+  Write(kLineEnd);
+}
+
+void ProgramEnd::Write(std::string_view text) {
+  if (setup_.startUp.outputIsConsole) {
+    setup_.console.WriteToScreen(text);
+  } else {
+    setup_.console.WriteToRedirectedOutput(WithLineFeeds(text));
+  }
+}
+
+}  // namespace z27

@@ -1,0 +1,86 @@
+// The command launch: runs one command line through the command interpreter and waits
+// until the interpreter has ended.
+//
+// The interpreter is the program that the environment variable COMSPEC names (spelled
+// exactly so, the first such entry), else /bin/sh. A command is given to it as the two
+// arguments "-c" and the command text, the interpreter's own form of "/C " and the
+// command; an empty command starts the interpreter alone, so that it waits for the
+// user's own commands. The command's environment is the program's own, except that PATH
+// begins with the current directory: the interpreter finds the game there before it
+// looks along the search path.
+//
+// While the command runs the program steps aside: the console's cursor is shown at the
+// console position, the terminal goes back to the mode it had at start, and the
+// program's signal handling is out of effect. Afterwards the terminal is in raw mode
+// again and the console goes on from where the command left the terminal's cursor.
+//
+// Not for: finding the game, or telling how the command ended; its outcome is never
+// looked at.
+#pragma once
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "services/console/text_console.h"
+
+namespace z27 {
+
+struct CommandLauncherSetup {
+  TextConsole& console;
+  TerminalDevice* terminal = nullptr;  // nullptr without a terminal
+  ProcessPort& processes;
+};
+
+class CommandLauncher {
+ public:
+  explicit CommandLauncher(const CommandLauncherSetup& setup);
+
+  // Runs `command` (0 to 124 characters, taken unchanged) through the interpreter and
+  // returns once the interpreter has ended, however it ended.
+  // Run-time error 5, "Illegal function call", before anything else happens, when the
+  // command is longer than 124 characters; after the terminal and the console have been
+  // taken back: 7, "Out of memory", when the system refused to start the interpreter
+  // for lack of memory, and 5 when it refused for another reason (not found, not
+  // executable, bad format).
+  void RunCommand(const std::string& command,
+                  std::source_location where = std::source_location::current());
+
+  static constexpr size_t kMaxCommandLength = 124;
+  // How long the terminal may take to say where the command left its cursor.
+  static constexpr int kCursorAnswerMs = 200;
+
+ private:
+  void StepAside();
+  void TakeBack();
+
+  CommandLauncherSetup setup_;
+};
+
+// --- The pieces of a launch, for the launcher and its tests ---------------------------
+
+// The argument text of a command: "/C " and the command, or empty for an empty command.
+// REQUIRES: command.size() <= CommandLauncher::kMaxCommandLength.
+std::string ArgumentText(const std::string& command);
+
+// The interpreter's path: the rest of the first entry that begins with "COMSPEC="
+// exactly, else "/bin/sh".
+std::string InterpreterPath(const std::vector<std::string>& environment);
+
+// The interpreter's argv: its path, then "-c" and the command for an argument text that
+// begins with "/C ", nothing more for an empty one.
+std::vector<std::string> InterpreterArguments(const std::string& path,
+                                              const std::string& argumentText);
+
+// The program's environment with the current directory put at the front of the first
+// PATH entry ("PATH=" exactly); an environment without one gets PATH with the current
+// directory and the system's default search path. The current directory is "." when
+// the system cannot tell it or a PATH cannot hold it (it contains ":").
+std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
+                                            const std::string& currentDirectory,
+                                            const std::string& defaultSearchPath);
+
+}  // namespace z27
