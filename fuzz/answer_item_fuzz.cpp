@@ -38,8 +38,7 @@ void CheckItem(std::string_view line) {
     Require(line.find(*item) != std::string_view::npos);
   } else {
     // Only a comma, or a closing quote with more after it, makes a second item.
-    Require(line.find(',') != std::string_view::npos ||
-            line.find('"') != line.rfind('"'));
+    Require(line.find(',') != std::string_view::npos || line.find('"') != line.rfind('"'));
   }
 }
 

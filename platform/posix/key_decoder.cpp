@@ -358,8 +358,7 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   return DecodedKey{kEscKey, 1};
 }
 
-std::optional<DecodedKey> KeyDecoder::DecodeUtf8(std::string_view bytes,
-                                                 bool moreMayFollow) const {
+std::optional<DecodedKey> KeyDecoder::DecodeUtf8(std::string_view bytes, bool moreMayFollow) const {
   auto first = static_cast<uint8_t>(bytes[0]);
   int count = ContinuationCount(first);
   if (count < 0) return DecodedKey{kKeyWithoutAction, 1};

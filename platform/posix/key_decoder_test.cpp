@@ -12,21 +12,21 @@ using Strings = std::map<std::string, std::string, std::less<>>;
 
 // Key strings as the terminal database gives them for three kinds of terminal.
 const Strings kXterm = {
-    {"kcuu1", "\x1bOA"},   {"kcud1", "\x1bOB"},   {"kcuf1", "\x1bOC"},   {"kcub1", "\x1bOD"},
-    {"khome", "\x1bOH"},   {"kend", "\x1bOF"},    {"kich1", "\x1b[2~"},  {"kdch1", "\x1b[3~"},
-    {"kpp", "\x1b[5~"},    {"knp", "\x1b[6~"},    {"kf1", "\x1bOP"},     {"kf2", "\x1bOQ"},
-    {"kf5", "\x1b[15~"},   {"kf11", "\x1b[23~"},  {"kf12", "\x1b[24~"},  {"kf13", "\x1b[1;2P"},
+    {"kcuu1", "\x1bOA"},   {"kcud1", "\x1bOB"},   {"kcuf1", "\x1bOC"},    {"kcub1", "\x1bOD"},
+    {"khome", "\x1bOH"},   {"kend", "\x1bOF"},    {"kich1", "\x1b[2~"},   {"kdch1", "\x1b[3~"},
+    {"kpp", "\x1b[5~"},    {"knp", "\x1b[6~"},    {"kf1", "\x1bOP"},      {"kf2", "\x1bOQ"},
+    {"kf5", "\x1b[15~"},   {"kf11", "\x1b[23~"},  {"kf12", "\x1b[24~"},   {"kf13", "\x1b[1;2P"},
     {"kf25", "\x1b[1;5P"}, {"kf49", "\x1b[1;3P"}, {"kLFT5", "\x1b[1;5D"}, {"kcbt", "\x1b[Z"},
     {"kent", "\x1bOM"},
 };
 const Strings kLinux = {
-    {"kcuu1", "\x1b[A"}, {"kcub1", "\x1b[D"},   {"khome", "\x1b[1~"},  {"kend", "\x1b[4~"},
-    {"kich1", "\x1b[2~"}, {"kdch1", "\x1b[3~"}, {"kf1", "\x1b[[A"},    {"kf5", "\x1b[[E"},
-    {"kf6", "\x1b[17~"}, {"kf11", "\x1b[23~"},
+    {"kcuu1", "\x1b[A"},  {"kcub1", "\x1b[D"},  {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"},
+    {"kich1", "\x1b[2~"}, {"kdch1", "\x1b[3~"}, {"kf1", "\x1b[[A"},   {"kf5", "\x1b[[E"},
+    {"kf6", "\x1b[17~"},  {"kf11", "\x1b[23~"},
 };
 const Strings kVt100 = {
-    {"kcuu1", "\x1bOA"}, {"kcub1", "\x1bOD"}, {"kf1", "\x1bOP"}, {"kf5", "\x1bOt"},
-    {"kf10", "\x1bOx"},
+    {"kcuu1", "\x1bOA"}, {"kcub1", "\x1bOD"}, {"kf1", "\x1bOP"},
+    {"kf5", "\x1bOt"},   {"kf10", "\x1bOx"},
 };
 const Strings kNone = {};
 
@@ -106,10 +106,20 @@ const Case kCases[] = {
     {"xterm", &kXterm, "\x1bOo", {'/', 0}, 3},
     {"xterm", &kXterm, "\x1bOq", {'1', 0}, 3},
     // Alt-letter and Alt-digit keys.
-    {"xterm", &kXterm, "\x1b" "a", {0, 0x1E}, 2},
+    {"xterm",
+     &kXterm,
+     "\x1b"
+     "a",
+     {0, 0x1E},
+     2},
     {"xterm", &kXterm, "\x1bZ", {0, 0x2C}, 2},
     {"xterm", &kXterm, "\x1bO", {0, 0x18}, 2},
-    {"xterm", &kXterm, "\x1b" "1", {0, 0x78}, 2},
+    {"xterm",
+     &kXterm,
+     "\x1b"
+     "1",
+     {0, 0x78},
+     2},
     {"xterm", &kXterm, "\x1b=", {0, 0x83}, 2},
     // Esc before another key stands alone.
     {"xterm", &kXterm, "\x1b\x1b[A", {0x1B, 0x01}, 1},
@@ -124,15 +134,21 @@ const Case kCases[] = {
     {"xterm", &kXterm, "\x1b!", kKeyWithoutAction, 2},
     {"xterm", &kXterm, "\x1b[" + std::string(40, '1') + "~", kKeyWithoutAction, 32},
     // UTF-8 characters as their PC codes.
-    {"xterm", &kXterm, "\xc3\xa9", {0x82, 0}, 2},        // é
-    {"xterm", &kXterm, "\xe2\x94\x82", {0xB3, 0}, 3},    // │
-    {"xterm", &kXterm, "\xe2\x98\xba", {0x01, 0}, 3},    // ☺
+    {"xterm", &kXterm, "\xc3\xa9", {0x82, 0}, 2},                  // é
+    {"xterm", &kXterm, "\xe2\x94\x82", {0xB3, 0}, 3},              // │
+    {"xterm", &kXterm, "\xe2\x98\xba", {0x01, 0}, 3},              // ☺
     {"xterm", &kXterm, "\xe2\x82\xac", kKeyWithoutAction, 3},      // €: not in the set
     {"xterm", &kXterm, "\xf0\x9f\x98\x80", kKeyWithoutAction, 4},  // an emoji
     {"xterm", &kXterm, "\xc3", kKeyWithoutAction, 1},
-    {"xterm", &kXterm, "\xc3" "a", kKeyWithoutAction, 1},
-    {"xterm", &kXterm, "\xe2\x94" "a", kKeyWithoutAction, 2},
-    {"xterm", &kXterm, "\xc0\x80", kKeyWithoutAction, 1},  // overlong
+    {"xterm", &kXterm,
+     "\xc3"
+     "a",
+     kKeyWithoutAction, 1},
+    {"xterm", &kXterm,
+     "\xe2\x94"
+     "a",
+     kKeyWithoutAction, 2},
+    {"xterm", &kXterm, "\xc0\x80", kKeyWithoutAction, 1},      // overlong
     {"xterm", &kXterm, "\xed\xa0\x80", kKeyWithoutAction, 1},  // surrogate
     {"xterm", &kXterm, "\xff", kKeyWithoutAction, 1},
     // The Linux console.
@@ -179,8 +195,7 @@ TEST(KeyDecoderTest, DecodesTheKeysOfEachTerminal) {
     auto decoded = decoder.Decode(c.bytes, /*moreMayFollow=*/false);
     ASSERT_TRUE(decoded.has_value()) << c.terminal << " " << Printable(c.bytes);
     EXPECT_EQ(decoded->key, c.key) << c.terminal << " " << Printable(c.bytes) << " gave "
-                                   << int(decoded->key.character) << "/"
-                                   << int(decoded->key.scan);
+                                   << int(decoded->key.character) << "/" << int(decoded->key.scan);
     EXPECT_EQ(decoded->length, c.length) << c.terminal << " " << Printable(c.bytes);
   }
 }
@@ -196,7 +211,9 @@ TEST(KeyDecoderTest, TheStartOfASequenceAsksForMoreWhileMoreMayFollow) {
 
 TEST(KeyDecoderTest, ACompleteKeyNeedsNothingMore) {
   KeyDecoder decoder(LookupIn(kXterm), true);
-  for (std::string key : {"a", "\x1b[A", "\x1bOP", "\x1b[1;5D", "\xc3\xa9", "\x1b" "a"}) {
+  for (std::string key : {"a", "\x1b[A", "\x1bOP", "\x1b[1;5D", "\xc3\xa9",
+                          "\x1b"
+                          "a"}) {
     auto decoded = decoder.Decode(key, true);
     ASSERT_TRUE(decoded.has_value()) << Printable(key);
     EXPECT_EQ(decoded->length, key.size()) << Printable(key);

@@ -282,12 +282,18 @@ TEST(AnswerInputRedirectedTest, ReadsLinesEndedByCrLfOrEitherAlone) {
 TEST(AnswerInputRedirectedTest, EveryByteHasAnEffect) {
   TextConsole console{ConsoleSetup{}};
   console.ClearScreen();
-  StringBytes bytes(std::string("a\0b\x01\x7f\xff\x1b" "c\x08" "d\tx\r", 14));
+  StringBytes bytes(
+      std::string("a\0b\x01\x7f\xff\x1b"
+                  "c\x08"
+                  "d\tx\r",
+                  14));
   AnswerInput input{console, nullptr, &bytes};
   EXPECT_EQ(input.ReadAnswer(""), "d       x");
   StringBytes more(std::string("a\0b\x01\x7f\xff\r", 7));
   AnswerInput again{console, nullptr, &more};
-  EXPECT_EQ(again.ReadAnswer(""), "a\xfe" "b\x01\x7f\xff");
+  EXPECT_EQ(again.ReadAnswer(""),
+            "a\xfe"
+            "b\x01\x7f\xff");
 }
 
 TEST(AnswerInputRedirectedTest, GroupsEndOnlyAtSixteenCharactersOrAnEditingCharacter) {

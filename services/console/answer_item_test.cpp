@@ -30,8 +30,8 @@ const Case kCases[] = {
     {"\"ab\",", std::nullopt},
     {"\"ab\" \"cd\"", std::nullopt},
     {"\t\n 7", "7"},
-    {"ab\"cd\"", "ab\"cd\""},   // a quote inside a plain item belongs to it
-    {"12\t", "12\t"},           // only spaces are removed at the end
+    {"ab\"cd\"", "ab\"cd\""},  // a quote inside a plain item belongs to it
+    {"12\t", "12\t"},          // only spaces are removed at the end
     {"AbC", "AbC"},
     {"\x01\xfe", "\x01\xfe"},
 };

@@ -11,6 +11,7 @@ using A = EditAction;
 
 // Keys with a character code below 20h, by that code. Code 00h never gets here: it is
 // a key without a character code and acts by its scan code.
+// clang-format off
 constexpr std::array<EditAction, 32> kControlActions = {
     A::Ignore,      A::Place,       A::WordLeft,  A::Break,         // 00 - 03
     A::Place,       A::DeleteToEnd, A::WordRight, A::Beep,          // 04 - 07
@@ -21,6 +22,7 @@ constexpr std::array<EditAction, 32> kControlActions = {
     A::Place,       A::Place,       A::Place,     A::Erase,         // 18 - 1B
     A::Right,       A::Left,        A::Beep,      A::Beep,          // 1C - 1F
 };
+// clang-format on
 
 struct ScanRange {
   uint8_t first, last;
@@ -30,20 +32,34 @@ struct ScanRange {
 // Keys without a character code, by their scan code; every other scan code is a key
 // that does nothing.
 constexpr ScanRange kScanRanges[] = {
-    {0x00, 0x00, A::Break},  // Ctrl-Break
-    {0x4B, 0x4B, A::Left},      {0x4D, 0x4D, A::Right},     {0x73, 0x73, A::WordLeft},
-    {0x74, 0x74, A::WordRight}, {0x47, 0x47, A::Home},      {0x4F, 0x4F, A::End},
-    {0x75, 0x75, A::DeleteToEnd}, {0x53, 0x53, A::Delete},  {0x52, 0x52, A::ToggleInsert},
-    // Keys that only beep: Up, Down, Page Up, Page Down, Ctrl-Home, Ctrl-Page Up,
-    // Ctrl-Page Down, Shift-Tab, Ctrl-PrtSc, Ctrl-2, Alt-1 to Alt-=, F1 to F10 and
-    // F11, F12 with Shift, Ctrl or Alt, the Alt-letter keys, and the keys that the
-    // terminal sends but the PC keyboard does not have.
-    {0x48, 0x48, A::Beep},      {0x50, 0x50, A::Beep},      {0x49, 0x49, A::Beep},
-    {0x51, 0x51, A::Beep},      {0x77, 0x77, A::Beep},      {0x84, 0x84, A::Beep},
-    {0x76, 0x76, A::Beep},      {0x0F, 0x0F, A::Beep},      {0x72, 0x72, A::Beep},
-    {0x03, 0x03, A::Beep},      {0x78, 0x83, A::Beep},      {0x54, 0x71, A::Beep},
-    {0x87, 0x8C, A::Beep},      {0x10, 0x19, A::Beep},      {0x1E, 0x26, A::Beep},
-    {0x2C, 0x32, A::Beep},      {kKeyWithoutAction.scan, kKeyWithoutAction.scan, A::Beep},
+    {0x00, 0x00, A::Break},         // Ctrl-Break
+    {0x4B, 0x4B, A::Left},          // Left
+    {0x4D, 0x4D, A::Right},         // Right
+    {0x73, 0x73, A::WordLeft},      // Ctrl-Left
+    {0x74, 0x74, A::WordRight},     // Ctrl-Right
+    {0x47, 0x47, A::Home},          // Home
+    {0x4F, 0x4F, A::End},           // End
+    {0x75, 0x75, A::DeleteToEnd},   // Ctrl-End
+    {0x53, 0x53, A::Delete},        // Del
+    {0x52, 0x52, A::ToggleInsert},  // Ins
+    // Keys that only beep.
+    {0x48, 0x48, A::Beep},                                      // Up
+    {0x50, 0x50, A::Beep},                                      // Down
+    {0x49, 0x49, A::Beep},                                      // Page Up
+    {0x51, 0x51, A::Beep},                                      // Page Down
+    {0x77, 0x77, A::Beep},                                      // Ctrl-Home
+    {0x84, 0x84, A::Beep},                                      // Ctrl-Page Up
+    {0x76, 0x76, A::Beep},                                      // Ctrl-Page Down
+    {0x0F, 0x0F, A::Beep},                                      // Shift-Tab
+    {0x72, 0x72, A::Beep},                                      // Ctrl-PrtSc
+    {0x03, 0x03, A::Beep},                                      // Ctrl-2
+    {0x78, 0x83, A::Beep},                                      // Alt-1 to Alt-=
+    {0x54, 0x71, A::Beep},                                      // F1 to F10 with Shift, Ctrl or Alt
+    {0x87, 0x8C, A::Beep},                                      // F11, F12 with Shift, Ctrl or Alt
+    {0x10, 0x19, A::Beep},                                      // Alt-Q to Alt-P
+    {0x1E, 0x26, A::Beep},                                      // Alt-A to Alt-L
+    {0x2C, 0x32, A::Beep},                                      // Alt-Z to Alt-M
+    {kKeyWithoutAction.scan, kKeyWithoutAction.scan, A::Beep},  // keys the PC does not have
 };
 
 constexpr std::array<EditAction, 256> kScanActions = [] {
