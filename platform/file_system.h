@@ -60,14 +60,23 @@ struct EntryDetails {
   bool writable = false;     // whether the user may write the file
 };
 
+// What the directory itself tells of an entry's kind, without a look at the entry.
+enum class KindHint {
+  Unknown,       // the directory does not say
+  RegularFile,
+  Directory,
+  SymbolicLink,  // whatever its target is
+  Other,         // a device, socket or FIFO
+};
+
 // One pass over the names of a directory, in the order the system keeps them.
 // "." and ".." are not delivered.
 class DirectoryStream {
  public:
   virtual ~DirectoryStream() = default;
-  // The next name: FileError::None with `name` set; FileError::NotFound at the end of
-  // the directory (name untouched); any other error when reading failed.
-  virtual FileError Next(std::string& name) = 0;
+  // The next name: FileError::None with `name` and `hint` set; FileError::NotFound at
+  // the end of the directory (both untouched); any other error when reading failed.
+  virtual FileError Next(std::string& name, KindHint& hint) = 0;
 };
 
 class FileSystem {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -64,6 +66,16 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::Other;
 }
 
+KindHint HintOf(unsigned char type) {
+  switch (type) {
+    case DT_REG: return KindHint::RegularFile;
+    case DT_DIR: return KindHint::Directory;
+    case DT_LNK: return KindHint::SymbolicLink;
+    case DT_UNKNOWN: return KindHint::Unknown;
+    default: return KindHint::Other;
+  }
+}
+
 // A pass over the current directory. While it reads, it gathers the names that hold a
 // lower-case letter; when it reaches the end without a failure, it hands them to the
 // file system, stamped with the directory as it was when the pass began.
@@ -74,7 +86,7 @@ class PosixDirectoryStream : public DirectoryStream {
       : owner_(owner), directory_(directory), stamp_(stamp) {}
   ~PosixDirectoryStream() override { closedir(directory_); }
 
-  FileError Next(std::string& name) override {
+  FileError Next(std::string& name, KindHint& hint) override {
     for (;;) {
       errno = 0;
       const struct dirent* entry = readdir(directory_);
@@ -82,6 +94,7 @@ class PosixDirectoryStream : public DirectoryStream {
       const char* text = entry->d_name;
       if (text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0))) continue;
       name.assign(text);
+      hint = HintOf(entry->d_type);
       if (name.size() <= kLongestRemembered && HasLowerCase(name)) {
         memory_[UpperCase(name)].push_back(name);
       }
@@ -112,6 +125,39 @@ bool LinkRefused(int error) {
 }
 
 }  // namespace
+
+// Whether the user may write a file of these permissions, from the permission bits and
+// the user's ids alone: one system call per file fewer than asking access(), which
+// matters when a search examines thousands of courses. Access control lists are not
+// consulted; a file system mounted read-only makes every file read-only.
+struct WritePermission {
+ public:
+  WritePermission() : user_(geteuid()), group_(getegid()) {
+    int count = getgroups(0, nullptr);
+    if (count > 0) {
+      groups_.resize(static_cast<size_t>(count));
+      count = getgroups(count, groups_.data());
+      groups_.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    }
+  }
+
+  bool Allows(const struct stat& info, bool readOnlyMount) const {
+    if (readOnlyMount) return false;
+    if (user_ == 0) return true;
+    if (info.st_uid == user_) return (info.st_mode & S_IWUSR) != 0;
+    if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+    return (info.st_mode & S_IWOTH) != 0;
+  }
+
+ private:
+  bool InGroup(gid_t group) const {
+    return group == group_ || std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+  }
+
+  uid_t user_;
+  gid_t group_;
+  std::vector<gid_t> groups_;
+};
 
 FileError FileErrorFromErrno(int error) {
   switch (error) {
@@ -168,7 +214,7 @@ int RenameAfterCheck(const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : errno;
 }
 
-PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::PosixFileSystem() : writePermission_(std::make_unique<WritePermission>()) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
@@ -186,6 +232,9 @@ std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError
     closedir(directory);
     return nullptr;
   }
+  struct statvfs mount;
+  readOnlyMount_ = fstatvfs(dirfd(directory), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+  readOnlyMountKnown_ = true;
   return std::make_unique<PosixDirectoryStream>(*this, directory, StampOf(info));
 }
 
@@ -208,8 +257,13 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
   }
   details.size = static_cast<uint64_t>(info.st_size);
   details.lastChange = LocalTimeOf(info.st_mtime);
+  if (!readOnlyMountKnown_) {
+    struct statvfs mount;
+    readOnlyMount_ = statvfs(".", &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+    readOnlyMountKnown_ = true;
+  }
   details.writable = details.kind != EntryKind::Dangling &&
-                     faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+                     writePermission_->Allows(info, readOnlyMount_);
   return FileError::None;
 }
 
@@ -231,7 +285,8 @@ FileError PosixFileSystem::ReadWholeDirectory() {
   std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
   if (!stream) return error;
   std::string name;
-  while ((error = stream->Next(name)) == FileError::None) {
+  KindHint hint;
+  while ((error = stream->Next(name, hint)) == FileError::None) {
   }
   return error == FileError::NotFound ? FileError::None : error;
 }
@@ -252,7 +307,8 @@ FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
     std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
     if (!stream) return error;
     std::string entry;
-    while ((error = stream->Next(entry)) == FileError::None) {
+    KindHint hint;
+    while ((error = stream->Next(entry, hint)) == FileError::None) {
       if (entry != upper && UpperCase(entry) == upper) names.push_back(entry);
     }
     return error == FileError::NotFound ? FileError::None : error;

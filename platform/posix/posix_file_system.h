@@ -25,6 +25,8 @@
 
 namespace z27 {
 
+struct WritePermission;
+
 // The errno of a failed call, in the terms of the services.
 FileError FileErrorFromErrno(int error);
 
@@ -65,6 +67,9 @@ class PosixFileSystem : public FileSystem {
   FileError StampOfCurrentDirectory(Stamp& stamp) const;
   void NoteOwnRename(const Stamp& before, std::string_view from, std::string_view to);
 
+  std::unique_ptr<WritePermission> writePermission_;
+  bool readOnlyMount_ = false;  // of the current directory, as last seen
+  bool readOnlyMountKnown_ = false;
   bool memoryValid_ = false;
   Stamp memoryStamp_;
   CaseMemory memory_;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,18 @@ TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
   ASSERT_EQ(error, FileError::None);
   Names names;
   std::string name;
-  while ((error = stream->Next(name)) == FileError::None) names.push_back(name);
+  KindHint hint;
+  std::map<std::string, KindHint> hints;
+  while ((error = stream->Next(name, hint)) == FileError::None) {
+    names.push_back(name);
+    hints[name] = hint;
+  }
   EXPECT_EQ(error, FileError::NotFound);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Names{"ABC.Z20", "SUB", "golf.exe"}));
+  // ext4, tmpfs and the like tell the kind in the directory; others may not.
+  EXPECT_TRUE(hints["SUB"] == KindHint::Directory || hints["SUB"] == KindHint::Unknown);
+  EXPECT_TRUE(hints["ABC.Z20"] == KindHint::RegularFile || hints["ABC.Z20"] == KindHint::Unknown);
 }
 
 TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpened) {
@@ -203,7 +212,8 @@ TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
   {
     auto stream = files.OpenCurrentDirectory(error);
     std::string name;
-    while (stream->Next(name) == FileError::None) {
+    KindHint hint;
+    while (stream->Next(name, hint) == FileError::None) {
     }
   }
   ASSERT_EQ(files.RenameNoReplace("abc.z27", "ABC.Z20"), FileError::None);

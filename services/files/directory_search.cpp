@@ -1,5 +1,6 @@
 #include "services/files/directory_search.h"
 
+#include <optional>
 #include <string_view>
 
 #include "services/system/run_time_error.h"
@@ -132,8 +133,7 @@ uint16_t Get16(const DirectorySearch::Block& area, size_t at) {
   return static_cast<uint16_t>(area[at] | (area[at + 1] << 8));
 }
 
-void Fill(DirectorySearch::Block& area, uint8_t attribute, const EntryDetails& details,
-          const std::string& upperName) {
+void FillDetails(DirectorySearch::Block& area, uint8_t attribute, const EntryDetails& details) {
   area[kAttributeAt] = attribute;
   uint16_t time = 0, date = 0;
   EncodeTime(details.lastChange, time, date);
@@ -142,8 +142,22 @@ void Fill(DirectorySearch::Block& area, uint8_t attribute, const EntryDetails& d
   uint32_t size = details.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(details.size);
   Put16(area, kSizeAt, static_cast<uint16_t>(size));
   Put16(area, kSizeAt + 2, static_cast<uint16_t>(size >> 16));
+}
+
+void FillName(DirectorySearch::Block& area, const std::string& upperName) {
   for (size_t i = 0; i < kNameField; ++i) {
     area[kNameAt + i] = i < upperName.size() ? static_cast<uint8_t>(upperName[i]) : 0;
+  }
+}
+
+// The kind of entry when the directory's word settles it; a link needs a look at its
+// target.
+std::optional<EntryKind> KindOf(KindHint hint) {
+  switch (hint) {
+    case KindHint::RegularFile: return EntryKind::RegularFile;
+    case KindHint::Directory: return EntryKind::Directory;
+    case KindHint::Other: return EntryKind::Other;
+    default: return std::nullopt;
   }
 }
 
@@ -204,8 +218,9 @@ void DirectorySearch::FindNextEntry(int16_t& status, std::source_location where)
 
 int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
   Form form;
+  KindHint hint = KindHint::Unknown;
   for (;;) {
-    FileError error = stream_->Next(entry_);
+    FileError error = stream_->Next(entry_, hint);
     if (error == FileError::NotFound) {
       EndSearch();
       return kNoMoreFiles;
@@ -214,16 +229,49 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
     if (!FormOfName(entry_, form) || !Matches(pattern_, form)) continue;
     std::string upper = UpperCaseName(entry_);
     if (delivered_.contains(upper)) continue;
-    EntryDetails details;
-    error = files_.Details(entry_, details);
-    if (error == FileError::IoError) DeviceFailure(where);
-    if (error != FileError::None) continue;  // gone since it was read, or out of reach
-    uint8_t attribute = AttributeOf(entry_, details);
-    if (!Admitted(attribute, mask_)) continue;
-    Fill(SearchArea, attribute, details, upper);
+    if (std::optional<EntryKind> kind = KindOf(hint)) {
+      // The directory told the kind, and the kind decides the admission: the details
+      // are asked for only when an accessor needs them.
+      EntryDetails known;
+      known.kind = *kind;
+      known.writable = true;
+      if (!Admitted(AttributeOf(entry_, known), mask_)) continue;
+      FillName(SearchArea, upper);
+      detailsPending_ = true;
+      pendingName_ = entry_;
+      pendingKind_ = *kind;
+    } else {
+      EntryDetails details;
+      error = files_.Details(entry_, details);
+      if (error == FileError::IoError) DeviceFailure(where);
+      if (error != FileError::None) continue;  // gone since it was read, or out of reach
+      uint8_t attribute = AttributeOf(entry_, details);
+      if (!Admitted(attribute, mask_)) continue;
+      FillDetails(SearchArea, attribute, details);
+      FillName(SearchArea, upper);
+      detailsPending_ = false;
+    }
     delivered_.insert(std::move(upper));
     return kFound;
   }
+}
+
+void DirectorySearch::CompleteDetails() const {
+  if (!detailsPending_) return;
+  detailsPending_ = false;
+  EntryDetails details;
+  if (files_.Details(pendingName_, details) != FileError::None) {
+    // Gone or unreadable since it was found: what the directory told, and no more.
+    details = EntryDetails{};
+    details.kind = pendingKind_;
+    details.writable = true;
+  }
+  FillDetails(SearchArea, AttributeOf(pendingName_, details), details);
+}
+
+const DirectorySearch::Block& DirectorySearch::Area() const {
+  CompleteDetails();
+  return SearchArea;
 }
 
 void DirectorySearch::GetEntryName(std::string& name, int16_t& length) const {
@@ -240,15 +288,18 @@ void DirectorySearch::GetEntryName(std::string& name, int16_t& length) const {
 }
 
 void DirectorySearch::GetEntryAttribute(int16_t& attribute) const {
+  CompleteDetails();
   attribute = SearchArea[kAttributeAt];
 }
 
 void DirectorySearch::GetEntrySize(int16_t& low, int16_t& high) const {
+  CompleteDetails();
   low = static_cast<int16_t>(Get16(SearchArea, kSizeAt));
   high = static_cast<int16_t>(Get16(SearchArea, kSizeAt + 2));
 }
 
 void DirectorySearch::GetEntryTime(int16_t& hour, int16_t& minute, int16_t& second) const {
+  CompleteDetails();
   uint16_t time = Get16(SearchArea, kTimeAt);
   hour = static_cast<int16_t>(time >> 11);
   minute = static_cast<int16_t>((time >> 5) & 0x3F);
@@ -256,6 +307,7 @@ void DirectorySearch::GetEntryTime(int16_t& hour, int16_t& minute, int16_t& seco
 }
 
 void DirectorySearch::GetEntryDate(int16_t& month, int16_t& day, int16_t& year) const {
+  CompleteDetails();
   uint16_t date = Get16(SearchArea, kDateAt);
   month = static_cast<int16_t>((date >> 5) & 0x0F);
   day = static_cast<int16_t>(date & 0x1F);

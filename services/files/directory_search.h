@@ -14,7 +14,12 @@
 // digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~), and they are delivered in upper
 // case; an entry whose upper-case name was delivered before in the same search is
 // passed over, so every delivered name names one file. The details of an entry are
-// asked of the system only when its name matches.
+// asked of the system only when its name matches, and only when they are needed: when
+// the directory itself tells that the entry is a regular file (or a directory, or a
+// device), that settles whether it is delivered, and its attribute, time, date and size
+// are read from the system when an accessor first asks for them (an entry gone by then
+// reads as size 0 of 1 January 1980). A course scan over thousands of courses then
+// costs no more than reading the directory.
 //
 // Attribute bits: 1 read-only (the user cannot write the file), 2 hidden (a name
 // beginning with "."), 4 system (a device, socket, FIFO or dangling link), 16
@@ -76,15 +81,21 @@ class DirectorySearch {
   void GetEntryTime(int16_t& hour, int16_t& minute, int16_t& second) const;
   void GetEntryDate(int16_t& month, int16_t& day, int16_t& year) const;
 
-  const Block& Area() const { return SearchArea; }
+  // The whole block, for the tests.
+  const Block& Area() const;
 
  private:
   int16_t FindNextMatch(const std::source_location& where);
   [[noreturn]] void DeviceFailure(const std::source_location& where);
   void EndSearch();
+  void CompleteDetails() const;
 
   FileSystem& files_;
-  Block SearchArea{};
+  mutable Block SearchArea{};
+  // The entry found last, when its details are still to be read.
+  mutable bool detailsPending_ = false;
+  std::string pendingName_;
+  EntryKind pendingKind_ = EntryKind::RegularFile;
 
   // The search in progress: its pass over the directory, the pattern in its
   // 11-character form, the mask, and the upper-case names delivered so far.

@@ -106,6 +106,7 @@ TEST(DirectorySearch, OnlyEightThreeNamesAreDeliveredAndInUpperCase) {
 TEST(DirectorySearch, ASecondEntryWithTheSameUpperCaseNameIsPassedOver) {
   MemoryFileSystem files;
   files.Add("abc.z20").Add("ABC.Z20").Add("Abc.Z20").Add("DEF.Z20");
+  files.hintsUnknown = true;
   DirectorySearch search(files);
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"ABC.Z20", "DEF.Z20"}));
   // Only the first was examined: the duplicates are passed over before any details.
@@ -119,7 +120,11 @@ TEST(DirectorySearch, AnEntryNotDeliveredDoesNotHideALaterOneOfTheSameName) {
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"ABC.Z20"}));
 }
 
-TEST(DirectorySearch, EntryKindsAndMasks) {
+class KindsTold : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unknown" : "Told"; });
+
+TEST_P(KindsTold, EntryKindsAndMasks) {
   struct Case {
     EntryKind kind;
     bool writable;
@@ -144,6 +149,7 @@ TEST(DirectorySearch, EntryKindsAndMasks) {
     details.kind = c.kind;
     details.writable = c.writable;
     files.Add("GOLF.EXE", details);
+    files.hintsUnknown = GetParam();
     DirectorySearch search(files);
     int16_t status = 0;
     search.FindFirstEntry(kGame, c.mask, status);
@@ -222,26 +228,47 @@ TEST(DirectorySearch, ANewSearchAbandonsTheOneInProgress) {
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"A.Z20", "B.Z20"}));
 }
 
-TEST(DirectorySearch, TheGameCheckStopsAtItsFirstMatch) {
+TEST_P(KindsTold, TheGameCheckStopsAtItsFirstMatch) {
   MemoryFileSystem files;
   files.Add("GOLF.EXE");
   for (int i = 0; i < 50; ++i) files.Add("F" + std::to_string(i) + ".DAT");
+  files.hintsUnknown = GetParam();
   DirectorySearch search(files);
   int16_t status = 0;
   search.FindFirstEntry(kGame, kOrdinary, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(files.namesRead, 1u);
-  EXPECT_EQ(files.detailsAsked, 1);
+  EXPECT_EQ(files.detailsAsked, GetParam() ? 1 : 0);
 }
 
-TEST(DirectorySearch, DetailsAreAskedOnlyForMatchingNames) {
+TEST_P(KindsTold, DetailsAreAskedOnlyForMatchingNamesAndOnlyWhenNeeded) {
   MemoryFileSystem files;
   for (int i = 0; i < 50; ++i) files.Add("F" + std::to_string(i) + ".DAT");
-  files.Add("A.Z20").Add("B.Z27");
+  files.Add("A.Z20").Add("B.Z27").Add("L.Z20", EntryKind::LinkToRegularFile);
+  files.hintsUnknown = GetParam();
   DirectorySearch search(files);
-  EXPECT_EQ(Deliveries(search, kCourses).size(), 2u);
-  EXPECT_EQ(files.detailsAsked, 2);
+  EXPECT_EQ(Deliveries(search, kCourses).size(), 3u);
+  // A link is always looked at; a file only when the directory does not tell its kind.
+  EXPECT_EQ(files.detailsAsked, GetParam() ? 3 : 1);
   EXPECT_EQ(files.opened, 1);
+}
+
+TEST(DirectorySearch, DetailsAskedForLaterDescribeTheEntryFound) {
+  MemoryFileSystem files;
+  EntryDetails details;
+  details.size = 1234;
+  details.writable = false;
+  files.Add("A.Z20", details).Add("B.Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  ASSERT_EQ(files.detailsAsked, 0);
+  int16_t low = 0, high = 0, attribute = 0;
+  search.GetEntrySize(low, high);
+  search.GetEntryAttribute(attribute);
+  EXPECT_EQ(low, 1234);
+  EXPECT_EQ(attribute, 33);
+  EXPECT_EQ(files.detailsAsked, 1) << "asked once for all the accessors";
 }
 
 TEST(DirectorySearch, OpenFailuresAreStatuses) {
@@ -316,6 +343,7 @@ TEST(DirectorySearch, DeviceFailuresOnOpeningAndExaminingAreRunTimeErrors) {
 
   MemoryFileSystem examining;
   examining.Add("A.Z20");
+  examining.hintsUnknown = true;
   examining.detailsError = {"A.Z20", FileError::IoError};
   DirectorySearch second(examining);
   EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57);
@@ -324,9 +352,32 @@ TEST(DirectorySearch, DeviceFailuresOnOpeningAndExaminingAreRunTimeErrors) {
 TEST(DirectorySearch, AnEntryGoneBeforeItsDetailsArePassedOver) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("B.Z20");
+  files.hintsUnknown = true;
   files.detailsError = {"A.Z20", FileError::NotFound};
   DirectorySearch search(files);
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"B.Z20"}));
+}
+
+TEST(DirectorySearch, AFileGoneBeforeAnAccessorAsksReadsAsEmptyOf1980) {
+  for (FileError error : {FileError::NotFound, FileError::IoError}) {
+    MemoryFileSystem files;
+    EntryDetails details;
+    details.size = 99;
+    details.lastChange = LocalTime{1993, 3, 21, 13, 41, 28};
+    files.Add("A.Z20", details);
+    files.detailsError = {"A.Z20", error};
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(kCourses, kOrdinary, status);
+    ASSERT_EQ(status, 0);
+    int16_t a = -1, b = -1, c = -1;
+    search.GetEntrySize(a, b);
+    EXPECT_EQ((std::vector<int16_t>{a, b}), (std::vector<int16_t>{0, 0}));
+    search.GetEntryDate(a, b, c);
+    EXPECT_EQ((std::vector<int16_t>{a, b, c}), (std::vector<int16_t>{1, 1, 1980}));
+    search.GetEntryAttribute(a);
+    EXPECT_EQ(a, 32);
+  }
 }
 
 TEST(DirectorySearch, GetEntryNameCopiesOverTheStartOfTheBuffer) {

@@ -2,7 +2,8 @@
 // search, the file renaming and the course selection. Entries keep their order; a
 // renamed entry keeps its place. Faults can be planted: a failure to open the
 // directory, a device failure after some names were read or when an entry is
-// examined, a refusal of the next rename.
+// examined, a refusal of the next rename. The directory tells the kind of each entry
+// (a link only as a link), unless hintsUnknown is set.
 #pragma once
 
 #include <algorithm>
@@ -92,6 +93,7 @@ class MemoryFileSystem : public FileSystem {
   std::optional<size_t> ioErrorAfter;  // names read before reading fails with IoError
   std::optional<std::pair<std::string, FileError>> detailsError;
   FileError renameError = FileError::None;
+  bool hintsUnknown = false;  // the directory tells no kinds: every entry must be looked at
   int opened = 0;
   int detailsAsked = 0;
   size_t namesRead = 0;
@@ -100,18 +102,29 @@ class MemoryFileSystem : public FileSystem {
  private:
   class Stream : public DirectoryStream {
    public:
-    explicit Stream(MemoryFileSystem& owner) : owner_(owner), names_(owner.Names()) {}
-    FileError Next(std::string& name) override {
+    explicit Stream(MemoryFileSystem& owner) : owner_(owner), entries_(owner.entries) {}
+    FileError Next(std::string& name, KindHint& hint) override {
       if (owner_.ioErrorAfter && next_ >= *owner_.ioErrorAfter) return FileError::IoError;
-      if (next_ == names_.size()) return FileError::NotFound;
+      if (next_ == entries_.size()) return FileError::NotFound;
       ++owner_.namesRead;
-      name = names_[next_++];
+      const Entry& entry = entries_[next_++];
+      name = entry.name;
+      hint = owner_.hintsUnknown ? KindHint::Unknown : HintOf(entry.details.kind);
       return FileError::None;
     }
 
    private:
+    static KindHint HintOf(EntryKind kind) {
+      switch (kind) {
+        case EntryKind::RegularFile: return KindHint::RegularFile;
+        case EntryKind::Directory: return KindHint::Directory;
+        case EntryKind::Other: return KindHint::Other;
+        default: return KindHint::SymbolicLink;
+      }
+    }
+
     MemoryFileSystem& owner_;
-    std::vector<std::string> names_;  // the directory as the pass found it
+    std::vector<Entry> entries_;  // the directory as the pass found it
     size_t next_ = 0;
   };
 
