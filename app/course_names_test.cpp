@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/course_selection.h"
+#include "app/test_services.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/memory_file_system.h"
@@ -18,9 +19,6 @@ namespace z27 {
 namespace {
 
 using Names = std::vector<std::string>;
-
-// The routines under test never touch the answer input or the command launch.
-alignas(16) unsigned char unused[64];
 
 class ScanTest : public ::testing::Test {
  protected:
@@ -61,13 +59,9 @@ class ScanTest : public ::testing::Test {
   }
 
   MemoryFileSystem files;
-  DirectorySearch search{files};
-  FileRenamer renamer{files};
-  TextConsole console{ConsoleSetup{}};
-  ProgramEnd end;
-  CourseSelection selection{Services{console, search, renamer,
-                                     reinterpret_cast<AnswerInput&>(unused),
-                                     reinterpret_cast<CommandLauncher&>(unused), end}};
+  TestServices services{files};
+  TextConsole& console = services.console;
+  CourseSelection selection{services.Get()};
 };
 
 TEST_F(ScanTest, TheGameUnderAnyExtensionPassesTheCheckSilently) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/course_selection.h"
+#include "app/test_services.h"
 #include "platform/posix/posix_file_system.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
@@ -29,8 +30,6 @@ namespace z27 {
 namespace {
 
 namespace fs = std::filesystem;
-
-alignas(16) unsigned char unused[64];
 
 std::string Upper(std::string name) {
   for (char& c : name) {
@@ -149,13 +148,8 @@ ScanResult Scan(const std::string& directory) {
   fs::path previous = fs::current_path();
   fs::current_path(directory);
   PosixFileSystem files;
-  DirectorySearch search(files);
-  FileRenamer renamer(files);
-  TextConsole console{ConsoleSetup{}};
-  ProgramEnd end;
-  CourseSelection selection{Services{console, search, renamer,
-                                     reinterpret_cast<AnswerInput&>(unused),
-                                     reinterpret_cast<CommandLauncher&>(unused), end}};
+  TestServices services(files);
+  CourseSelection selection{services.Get()};
   ScanResult result{"returned", {}};
   try {
     selection.ScanCourses();
