@@ -1,0 +1,421 @@
+#include "services/console/renderer.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace z27 {
+namespace {
+
+constexpr size_t kImpossible = std::numeric_limits<size_t>::max() / 4;
+
+// Keeps the shorter of two ways to do the same thing; a way that needs a string the
+// terminal lacks is no way.
+struct Cheapest {
+  std::string bytes;
+  bool found = false;
+  void Consider(std::string candidate, bool possible = true) {
+    if (!possible) return;
+    if (!found || candidate.size() < bytes.size()) {
+      bytes = std::move(candidate);
+      found = true;
+    }
+  }
+};
+
+}  // namespace
+
+Renderer::Renderer(TerminalDevice& device, const TerminalDescription& description)
+    : device_(device), description_(description) {
+  // A short move may be cheaper as the one-step move repeated ("\n\n" for two rows down).
+  auto cheaper = [](std::string many, const std::string& one, int n) {
+    if (one.empty() || (!many.empty() && one.size() * static_cast<size_t>(n) >= many.size())) {
+      return many;
+    }
+    std::string repeated;
+    for (int i = 0; i < n; ++i) repeated += one;
+    return repeated;
+  };
+  for (int n = 1; n <= 256; ++n) {
+    right_[n] = cheaper(description.CursorRight(n), description.CursorRight(1), n);
+    left_[n] = cheaper(description.CursorLeft(n), description.CursorLeft(1), n);
+    down_[n] = cheaper(description.CursorDown(n), description.CursorDown(1), n);
+    up_[n] = cheaper(description.CursorUp(n), description.CursorUp(1), n);
+  }
+  // Codes that show the same glyph look the same on the terminal (all the codes
+  // without a glyph of their own show "?" outside UTF-8): no need to write them again.
+  for (int code = 0; code < 256; ++code) {
+    int same = 0;
+    while (description.Glyph(static_cast<uint8_t>(same)) !=
+           description.Glyph(static_cast<uint8_t>(code))) {
+      ++same;
+    }
+    sameGlyph_[code] = static_cast<uint8_t>(same);
+  }
+  clearCost_ = static_cast<int>(description.ClearScreen().size());
+}
+
+void Renderer::Bell() { ++pendingBells_; }
+
+void Renderer::AssumeShown(Screen& screen) {
+  if (!sized_ || shownWidth_ != screen.Width()) TakeTerminalSize(screen);
+  for (int row = 1; row <= screen.Height(); ++row) {
+    for (int column = 1; column <= screen.Width(); ++column) {
+      shown_[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)] = screen.At(row, column);
+    }
+  }
+  cellsKnown_ = true;
+  cursor_ = Cursor{};
+  visibility_ = Look::Unknown;
+  shapeKnown_ = false;
+  attributesSet_ = false;
+  screen.MarkShown();
+}
+
+void Renderer::Present(Screen& screen) {
+  bool resized = device_.TakeResized();
+  if (!sized_ || resized || shownWidth_ != screen.Width() ||
+      shown_.size() != static_cast<size_t>(screen.Width() * screen.Height())) {
+    TakeTerminalSize(screen);
+  }
+  model_ = &screen;
+  std::string out;
+  for (; pendingBells_ > 0; --pendingBells_) out += description_.Bell();
+  if (!attributesSet_) out += description_.NormalAttributes();
+  attributesSet_ = true;
+  out += CursorLooks(screen, true);
+
+  Frame body;
+  if (!cellsKnown_) {
+    body = Redraw(screen);
+  } else {
+    body = Update(screen);
+    Frame scrolled;
+    if (ScrollUpdate(screen, scrolled) && scrolled.bytes.size() < body.bytes.size()) {
+      body = std::move(scrolled);
+    }
+    if (body.bytes.size() > static_cast<size_t>(clearCost_) && !HasUnknownCells(screen)) {
+      Frame redrawn = Redraw(screen);
+      if (redrawn.bytes.size() < body.bytes.size()) body = std::move(redrawn);
+    }
+  }
+  out += body.bytes;
+  cursor_ = body.cursor;
+  out += CursorLooks(screen, false);
+
+  for (int row = 1; row <= screen.Height(); ++row) {
+    for (int column = 1; column <= screen.Width(); ++column) {
+      shown_[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)] = screen.At(row, column);
+    }
+  }
+  cellsKnown_ = true;
+  model_ = nullptr;
+  if (!out.empty()) device_.Write(out);
+  screen.MarkShown();
+}
+
+// --- The terminal -----------------------------------------------------------------------
+
+void Renderer::TakeTerminalSize(const Screen& screen) {
+  terminalSize_ = device_.Size();
+  rows_ = std::min(screen.Height(), terminalSize_.rows);
+  columns_ = std::min(screen.Width(), terminalSize_.columns);
+  shownWidth_ = screen.Width();
+  shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
+  addresses_.assign(static_cast<size_t>(rows_ * columns_), std::string());
+  addressKnown_.assign(static_cast<size_t>(rows_ * columns_), false);
+  sized_ = true;
+  cellsKnown_ = false;
+  cursor_ = Cursor{};
+}
+
+// A glyph in the bottom-right cell of a terminal that wraps at once (am without xenl)
+// would scroll the whole terminal: that cell is never written.
+bool Renderer::Protected(int row, int column) const {
+  return description_.AutoRightMargin() && !description_.EatNewlineGlitch() &&
+         row == terminalSize_.rows && column == terminalSize_.columns;
+}
+
+bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int column) const {
+  const Cell& wanted = screen.At(row, column);
+  if (wanted == kUnknownCell || Protected(row, column)) return false;
+  const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
+  return there == kUnknownCell || sameGlyph_[wanted.code] != sameGlyph_[there.code];
+}
+
+bool Renderer::Blank(const Cell& cell) const {
+  return !(cell == kUnknownCell) && sameGlyph_[cell.code] == sameGlyph_[' '];
+}
+
+std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
+  return description_.Glyph(screen.At(row, column).code);
+}
+
+bool Renderer::HasUnknownCells(const Screen& screen) const {
+  for (int row = 1; row <= screen.Height(); ++row) {
+    for (int column = 1; column <= screen.Width(); ++column) {
+      if (screen.At(row, column) == kUnknownCell) return true;
+    }
+  }
+  return false;
+}
+
+// --- Cursor moves -----------------------------------------------------------------------
+
+const std::string& Renderer::Address(int row, int column) const {
+  size_t index = static_cast<size_t>((row - 1) * columns_ + column - 1);
+  if (!addressKnown_[index]) {
+    addresses_[index] = description_.CursorAddress(row, column);
+    addressKnown_[index] = true;
+  }
+  return addresses_[index];
+}
+
+// Where the cursor is after a glyph went into row, column. After the terminal's last
+// column it depends on the terminal: with am and xenl the wrap is pending (the column
+// is not to be relied on: only cr or an absolute move may follow), with am alone the
+// cursor is at the start of the next row, without am it stays.
+Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
+  if (column < terminalSize_.columns) return Cursor{Cursor::Known, row, column + 1};
+  if (!description_.AutoRightMargin()) return Cursor{Cursor::Known, row, column};
+  if (description_.EatNewlineGlitch()) return Cursor{Cursor::RowOnly, row, column};
+  return Cursor{Cursor::Known, row + 1, 1};
+}
+
+// Along a row, from column `from` to column `to`: the relative move, or to the right the
+// cells in between written again (they then show the model, which is what they are to
+// show anyway).
+std::string Renderer::Across(int row, int from, int to, bool& possible) const {
+  if (to == from) return {};
+  const std::string& step = to > from ? right_[to - from] : left_[from - to];
+  if (to < from || model_ == nullptr) {
+    if (step.empty()) possible = false;
+    return step;
+  }
+  std::string cells;
+  for (int column = from; column < to; ++column) {
+    bool known = !(model_->At(row, column) == kUnknownCell) && !Protected(row, column);
+    if (!known || (!step.empty() && cells.size() >= step.size())) return Steps(step, possible);
+    cells += GlyphAt(*model_, row, column);
+  }
+  return step.empty() || cells.size() < step.size() ? cells : step;
+}
+
+std::string Renderer::Steps(const std::string& step, bool& possible) {
+  if (step.empty()) possible = false;
+  return step;
+}
+
+// Up or down, from row `from` to row `to`, staying in the column.
+std::string Renderer::Vertical(int from, int to, bool& possible) const {
+  if (to == from) return {};
+  return Steps(to > from ? down_[to - from] : up_[from - to], possible);
+}
+
+std::string Renderer::Move(const Cursor& from, int row, int column) const {
+  if (from.state == Cursor::Known && from.row == row && from.column == column) return {};
+  Cheapest best;
+  const std::string& address = Address(row, column);
+  best.Consider(address, !address.empty());
+  std::string home = description_.CursorHome();
+  if (!home.empty()) {
+    bool possible = true;
+    std::string vertical = Vertical(1, row, possible);
+    best.Consider(home + vertical + Across(row, 1, column, possible), possible);
+  }
+  if (from.state == Cursor::Unknown) return best.bytes;
+  std::string cr = description_.CarriageReturn();
+  bool possible = true;
+  std::string vertical = Vertical(from.row, row, possible);
+  if (!cr.empty()) {
+    bool fromStart = possible;
+    best.Consider(cr + vertical + Across(row, 1, column, fromStart), fromStart);
+  }
+  if (from.state == Cursor::Known) {
+    best.Consider(vertical + Across(row, from.column, column, possible), possible);
+  }
+  return best.bytes;
+}
+
+// --- Cells ------------------------------------------------------------------------------
+
+void Renderer::PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const {
+  for (int row = 1; row <= rows_; ++row) PaintRow(frame, screen, shown, row);
+}
+
+void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const {
+  std::vector<int> dirty;
+  for (int column = 1; column <= columns_; ++column) {
+    if (Dirty(screen, shown, row, column)) dirty.push_back(column);
+  }
+  if (dirty.empty()) return;
+  Frame plain{std::string(), frame.cursor};
+  PaintRuns(plain, screen, dirty, 0, dirty.size(), row);
+  // The row ends in blanks from blankFrom on: those that changed may be erased instead.
+  int blankFrom = columns_ + 1;
+  while (blankFrom > 1 && Blank(screen.At(row, blankFrom - 1))) --blankFrom;
+  size_t tail = static_cast<size_t>(
+      std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
+  if (tail < dirty.size()) {
+    Frame erased{std::string(), frame.cursor};
+    PaintRuns(erased, screen, dirty, 0, tail, row);
+    if (EraseTail(erased, row, blankFrom, dirty[tail], dirty.back()) &&
+        erased.bytes.size() < plain.bytes.size()) {
+      plain = std::move(erased);
+    }
+  }
+  frame.bytes += plain.bytes;
+  frame.cursor = plain.cursor;
+}
+
+// Writes the changed cells dirty[begin] to dirty[end - 1] of the row in runs. Two changed
+// cells go into one run when writing the cells between them again is no dearer than the
+// move from one to the other; both ways end at the same place, so this choice is the
+// cheapest one gap by gap.
+void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
+                         size_t begin, size_t end, int row) const {
+  size_t i = begin;
+  while (i < end) {
+    int first = dirty[i];
+    int last = first;
+    for (++i; i < end; ++i) {
+      int next = dirty[i];
+      size_t gap = 0;
+      for (int column = last + 1; column < next && gap < kImpossible; ++column) {
+        bool known = !(screen.At(row, column) == kUnknownCell) && !Protected(row, column);
+        gap = known ? gap + GlyphAt(screen, row, column).size() : kImpossible;
+      }
+      if (gap > Move(AfterWriting(row, last), row, next).size()) break;
+      last = next;
+    }
+    frame.bytes += Move(frame.cursor, row, first);
+    for (int column = first; column <= last; ++column) frame.bytes += GlyphAt(screen, row, column);
+    frame.cursor = AfterWriting(row, last);
+  }
+}
+
+// Blanks the changed cells firstDirty to lastDirty of a row whose cells from blankFrom on
+// are all blank, with el where it touches nothing beyond the model (the model is as wide
+// as the terminal) or with ech. False when the terminal has neither.
+bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
+                         int lastDirty) const {
+  std::string el = description_.ClearToEndOfLine();
+  bool elFits = !el.empty() && shownWidth_ >= terminalSize_.columns;
+  bool ech = !description_.EraseCharacters(1).empty();
+  if (!elFits && !ech) return false;
+  std::vector<int> starts = {firstDirty, blankFrom};
+  const Cursor& at = frame.cursor;
+  if (at.state == Cursor::Known && at.row == row && at.column >= blankFrom &&
+      at.column <= firstDirty) {
+    starts.push_back(at.column);
+  }
+  Cheapest best;
+  int bestStart = firstDirty;
+  for (int start : starts) {
+    std::string move = Move(at, row, start);
+    size_t before = best.bytes.size();
+    bool hadBest = best.found;
+    if (elFits) best.Consider(move + el);
+    if (ech) best.Consider(move + description_.EraseCharacters(lastDirty - start + 1));
+    if (!hadBest || best.bytes.size() < before) bestStart = start;
+  }
+  frame.bytes += best.bytes;
+  frame.cursor = Cursor{Cursor::Known, row, bestStart};
+  return true;
+}
+
+void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
+  int row = std::clamp(screen.cursor.row, 1, rows_);
+  int column = std::clamp(screen.cursor.column, 1, columns_);
+  frame.bytes += Move(frame.cursor, row, column);
+  frame.cursor = Cursor{Cursor::Known, row, column};
+}
+
+// --- The ways to bring the terminal up to date --------------------------------------------
+
+Renderer::Frame Renderer::Redraw(const Screen& screen) const {
+  Frame frame;
+  std::string clear = description_.ClearScreen();
+  if (clear.empty()) {
+    // No way to clear: every cell is written.
+    Grid unknown(shown_.size(), kUnknownCell);
+    PaintCells(frame, screen, unknown);
+  } else {
+    frame.bytes = clear;
+    frame.cursor = Cursor{Cursor::Known, 1, 1};
+    Grid blank(shown_.size(), Cell{});
+    PaintCells(frame, screen, blank);
+  }
+  FinishCursor(frame, screen);
+  return frame;
+}
+
+Renderer::Frame Renderer::Update(const Screen& screen) const {
+  Frame frame{std::string(), cursor_};
+  PaintCells(frame, screen, shown_);
+  FinishCursor(frame, screen);
+  return frame;
+}
+
+// The model's scrolls of its scroll area since the last Present, done by the terminal:
+// the region set to the scroll area, the cursor on its last row, ind (or indn), and the
+// region set back to the whole terminal; after csr the cursor's place is not known.
+bool Renderer::ScrollUpdate(const Screen& screen, Frame& frame) const {
+  int n = screen.ScrollsSinceShown();
+  int top = screen.ScrollTop();
+  int bottom = screen.ScrollBottom();
+  if (n <= 0 || top < 1 || bottom <= top || bottom > rows_) return false;
+  std::string region = description_.ScrollRegion(top, bottom);
+  std::string whole = description_.ScrollRegion(1, terminalSize_.rows);
+  if (region.empty() || whole.empty()) return false;
+  Cheapest scroll;
+  std::string ind = description_.ScrollForward();
+  if (!ind.empty()) {
+    std::string repeated;
+    for (int i = 0; i < std::min(n, bottom - top + 1); ++i) repeated += ind;
+    scroll.Consider(repeated);
+  }
+  std::string indn = description_.ScrollForward(std::min(n, bottom - top + 1));
+  scroll.Consider(indn, !indn.empty());
+  if (!scroll.found) return false;
+
+  Grid scrolled = shown_;
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = 1; column <= shownWidth_; ++column) {
+      size_t to = static_cast<size_t>((row - 1) * shownWidth_ + column - 1);
+      scrolled[to] = row + n <= bottom ? shown_[to + static_cast<size_t>(n * shownWidth_)] : Cell{};
+    }
+  }
+  frame.bytes = region + Move(Cursor{}, bottom, 1) + scroll.bytes + whole;
+  frame.cursor = Cursor{};
+  PaintCells(frame, screen, scrolled);
+  FinishCursor(frame, screen);
+  return true;
+}
+
+// The cursor's look: before the cells, civis when it is to be hidden; after them, its
+// shape (only while it is shown, so that hiding and showing it again costs nothing) and
+// cnorm when it is to be shown.
+std::string Renderer::CursorLooks(const Screen& screen, bool before) {
+  std::string out;
+  if (before) {
+    if (!screen.cursorVisible && visibility_ != Look::Hidden) {
+      out = description_.CursorInvisible();
+      visibility_ = Look::Hidden;
+    }
+    return out;
+  }
+  if (!screen.cursorVisible) return out;
+  if (!shapeKnown_ || shape_ != screen.cursorShape) {
+    out += description_.CursorShapeString(screen.cursorShape);
+    shape_ = screen.cursorShape;
+    shapeKnown_ = true;
+  }
+  if (visibility_ != Look::Visible) {
+    out += description_.CursorVisible();
+    visibility_ = Look::Visible;
+  }
+  return out;
+}
+
+}  // namespace z27

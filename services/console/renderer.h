@@ -1,0 +1,117 @@
+// The renderer: shows the screen model on a real terminal.
+//
+// It remembers what the terminal shows (its cells, where its cursor stands, whether the
+// cursor is shown and in which shape) and, at every Present, sends only the difference
+// between that and the model, built from the terminal description's control strings
+// and sent in one write. Of the ways to bring the terminal up to date it picks the one
+// with the fewest bytes:
+//   - the changed cells, in runs, with the cheapest cursor move between runs (cup, cr,
+//     home, the relative moves, or writing again a short gap of cells that already
+//     show the right thing), and el or ech for blanks at the end of a row;
+//   - a scroll of the model's scroll area as a scroll of that terminal region (csr,
+//     ind or indn, csr back to the full screen), then the changed cells;
+//   - a clear and the non-blank cells.
+// At the first Present, and after the terminal changed its size, it draws everything
+// (a clear and the non-blank cells). The model sits in the terminal's top-left corner:
+// columns and rows beyond it are only ever blanked by that clear (or, being blank,
+// moved by a scroll of the region), never written; cells of the model beyond a
+// terminal that has become smaller are not drawn.
+//
+// It is not the console: it holds no rules of the PC screen, only what the terminal
+// shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+#include "services/console/screen.h"
+
+namespace z27 {
+
+class Renderer : public Display {
+ public:
+  // Both must outlive the renderer. Nothing is sent before the first Present.
+  Renderer(TerminalDevice& device, const TerminalDescription& description);
+
+  // Sends, in one write, the bells asked for since the last Present, normal attributes
+  // at the first Present (and after a command), the cheapest update of the cells, the
+  // cursor's move to the model's cursor, and the cursor's look where it changed: civis
+  // and cnorm only when the visibility changes, the shape (Ss, Se) only when it changes
+  // while the cursor is shown and the terminal has the strings. Nothing at all when the
+  // terminal already shows the model. Then screen.MarkShown().
+  void Present(Screen& screen) override;
+  // One BEL with the next Present, before its other bytes.
+  void Bell() override;
+  // Takes the model's cells for what the terminal shows (unknown cells stay unknown:
+  // they are never written over by a clear); the cursor's place, visibility and shape
+  // and the attributes count as unknown and are sent in full at the next Present.
+  void AssumeShown(Screen& screen) override;
+
+ private:
+  struct Cursor {
+    enum State { Unknown, Known, RowOnly } state = Unknown;  // RowOnly: after the last column
+    int row = 1;
+    int column = 1;
+  };
+  struct Frame {
+    std::string bytes;
+    Cursor cursor;
+  };
+  using Grid = std::vector<Cell>;
+
+  void TakeTerminalSize(const Screen& screen);
+  bool Dirty(const Screen& screen, const Grid& shown, int row, int column) const;
+  bool Blank(const Cell& cell) const;
+  bool Protected(int row, int column) const;
+  std::string_view GlyphAt(const Screen& screen, int row, int column) const;
+
+  // The cheapest bytes that take the cursor from `from` to row, column (empty when it
+  // is there), or the move from home when the terminal has no cursor addressing.
+  std::string Move(const Cursor& from, int row, int column) const;
+  const std::string& Address(int row, int column) const;
+  std::string Across(int row, int from, int to, bool& possible) const;
+  std::string Vertical(int from, int to, bool& possible) const;
+  static std::string Steps(const std::string& step, bool& possible);
+  Cursor AfterWriting(int row, int column) const;
+
+  void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
+  void PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const;
+  void PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
+                 size_t begin, size_t end, int row) const;
+  bool EraseTail(Frame& frame, int row, int blankFrom, int firstDirty, int lastDirty) const;
+  void FinishCursor(Frame& frame, const Screen& screen) const;
+
+  Frame Redraw(const Screen& screen) const;
+  Frame Update(const Screen& screen) const;
+  bool ScrollUpdate(const Screen& screen, Frame& frame) const;
+  bool HasUnknownCells(const Screen& screen) const;
+  std::string CursorLooks(const Screen& screen, bool before);
+
+  TerminalDevice& device_;
+  const TerminalDescription& description_;
+  std::string right_[257], left_[257], down_[257], up_[257];  // relative moves by n
+  uint8_t sameGlyph_[256];  // the first code that shows the same glyph
+  int clearCost_ = 0;
+
+  // The terminal and what it shows.
+  TerminalSize terminalSize_;
+  int rows_ = 0;     // model rows on the terminal
+  int columns_ = 0;  // model columns on the terminal
+  bool sized_ = false;
+  bool cellsKnown_ = false;
+  Grid shown_;
+  int shownWidth_ = 0;
+  Cursor cursor_;
+  enum class Look { Unknown, Visible, Hidden } visibility_ = Look::Visible;
+  bool shapeKnown_ = true;
+  CursorShape shape_ = CursorShape::StartUp;
+  bool attributesSet_ = false;
+  int pendingBells_ = 0;
+  const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
+  mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed
+  mutable std::vector<bool> addressKnown_;
+};
+
+}  // namespace z27

@@ -1,0 +1,590 @@
+#include "services/console/renderer.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace z27 {
+namespace {
+
+std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
+
+// An xterm-like description with its strings written out here.
+struct FakeDescription : TerminalDescription {
+  bool am = true;
+  bool xenl = true;
+  bool hasEl = true;
+  bool hasEch = true;
+  bool hasShapes = true;
+  bool utf8 = true;
+  std::vector<std::string> glyphs;
+
+  FakeDescription() { SetGlyphs(); }
+  void SetGlyphs() {
+    glyphs.assign(256, "");
+    for (int code = 0; code < 256; ++code) {
+      if (code == 0 || code == ' ') {
+        glyphs[code] = " ";
+      } else if (code > ' ' && code < 0x7F) {
+        glyphs[code] = std::string(1, static_cast<char>(code));
+      } else if (!utf8) {
+        glyphs[code] = "?";
+      } else {
+        // U+2500 + code: three bytes of UTF-8.
+        char32_t c = 0x2500 + code;
+        glyphs[code] = {static_cast<char>(0xE0 | (c >> 12)),
+                        static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                        static_cast<char>(0x80 | (c & 0x3F))};
+      }
+    }
+  }
+
+  std::string ClearScreen() const override { return "\x1b[H\x1b[2J"; }
+  std::string CursorAddress(int row, int column) const override {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  std::string CursorHome() const override { return "\x1b[H"; }
+  std::string CarriageReturn() const override { return "\r"; }
+  std::string CursorRight(int n) const override { return n == 1 ? "\x1b[C" : Csi(n, 'C'); }
+  std::string CursorLeft(int n) const override { return n == 1 ? "\b" : Csi(n, 'D'); }
+  std::string CursorDown(int n) const override { return n == 1 ? "\n" : Csi(n, 'B'); }
+  std::string CursorUp(int n) const override { return n == 1 ? "\x1b[A" : Csi(n, 'A'); }
+  std::string ClearToEndOfLine() const override { return hasEl ? "\x1b[K" : ""; }
+  std::string EraseCharacters(int n) const override { return hasEch ? Csi(n, 'X') : ""; }
+  std::string ScrollRegion(int top, int bottom) const override {
+    return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
+  }
+  std::string ScrollForward() const override { return "\n"; }
+  std::string ScrollForward(int n) const override { return Csi(n, 'S'); }
+  std::string CursorInvisible() const override { return "\x1b[?25l"; }
+  std::string CursorVisible() const override { return "\x1b[?12l\x1b[?25h"; }
+  std::string CursorShapeString(CursorShape shape) const override {
+    if (!hasShapes) return "";
+    switch (shape) {
+      case CursorShape::Underline: return "\x1b[4 q";
+      case CursorShape::Block: return "\x1b[2 q";
+      case CursorShape::StartUp: return "\x1b[0 q";
+    }
+    return "";
+  }
+  std::string NormalAttributes() const override { return "\x1b(B\x1b[m"; }
+  std::string Bell() const override { return "\a"; }
+  bool AutoRightMargin() const override { return am; }
+  bool EatNewlineGlitch() const override { return xenl; }
+  std::string KeyString(std::string_view) const override { return ""; }
+  std::string_view Glyph(uint8_t code) const override { return glyphs[code]; }
+};
+
+// A device that records what is written.
+struct RecordingDevice : TerminalDevice {
+  TerminalSize size;
+  std::vector<std::string> writes;
+  bool resized = false;
+
+  bool Write(std::string_view bytes) override {
+    writes.emplace_back(bytes);
+    return true;
+  }
+  TerminalSize Size() override { return size; }
+  bool TakeResized() override { return std::exchange(resized, false); }
+  int ReadByte(int) override { return kGone; }
+  void EnterRawMode() override {}
+  void LeaveRawMode() override {}
+  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
+  std::string Last() const { return writes.empty() ? "" : writes.back(); }
+};
+
+// A tiny terminal that understands the sequences of FakeDescription, wrapping as am and
+// xenl say.
+struct Emulator {
+  int rows, columns;
+  bool am, xenl;
+  std::vector<std::string> cells;
+  int row = 1, column = 1;
+  bool wrapPending = false;
+  int top = 1, bottom = 0;
+  bool visible = true;
+  int shape = 0;
+  int bells = 0;
+  int wrapScrolls = 0;  // scrolls caused by a glyph in the bottom-right cell
+
+  Emulator(int rows, int columns, bool am, bool xenl)
+      : rows(rows), columns(columns), am(am), xenl(xenl),
+        cells(static_cast<size_t>(rows * columns), "~"), bottom(rows) {}
+
+  std::string& At(int r, int c) { return cells[static_cast<size_t>((r - 1) * columns + c - 1)]; }
+  void ScrollUp(int n) {
+    for (int i = 0; i < n; ++i) {
+      for (int r = top; r < bottom; ++r) {
+        for (int c = 1; c <= columns; ++c) At(r, c) = At(r + 1, c);
+      }
+      for (int c = 1; c <= columns; ++c) At(bottom, c) = " ";
+    }
+  }
+  void LineFeed() {
+    if (row == bottom) {
+      ScrollUp(1);
+    } else if (row < rows) {
+      ++row;
+    }
+  }
+  void Put(const std::string& glyph) {
+    if (wrapPending) {
+      column = 1;
+      LineFeed();
+      wrapPending = false;
+    }
+    At(row, column) = glyph;
+    if (column < columns) {
+      ++column;
+    } else if (am && xenl) {
+      wrapPending = true;
+    } else if (am) {
+      if (row == bottom) ++wrapScrolls;
+      column = 1;
+      LineFeed();
+    }
+  }
+  void Control(std::string params, char final, bool question, bool space) {
+    std::vector<int> p;
+    size_t at = 0;
+    while (at <= params.size() && !params.empty()) {
+      size_t semi = params.find(';', at);
+      p.push_back(std::stoi(params.substr(at, semi - at)));
+      if (semi == std::string::npos) break;
+      at = semi + 1;
+    }
+    auto arg = [&](size_t i, int fallback) { return i < p.size() ? p[i] : fallback; };
+    wrapPending = false;
+    if (question) {
+      if (arg(0, 0) == 25) visible = final == 'h';
+      return;
+    }
+    if (space) {
+      ASSERT_EQ(final, 'q');
+      shape = arg(0, 0);
+      return;
+    }
+    switch (final) {
+      case 'H':
+        row = std::clamp(arg(0, 1), 1, rows);
+        column = std::clamp(arg(1, 1), 1, columns);
+        break;
+      case 'J':
+        ASSERT_EQ(arg(0, 0), 2);
+        for (auto& cell : cells) cell = " ";
+        break;
+      case 'K':
+        for (int c = column; c <= columns; ++c) At(row, c) = " ";
+        break;
+      case 'X':
+        for (int c = column; c <= std::min(columns, column + arg(0, 1) - 1); ++c) At(row, c) = " ";
+        break;
+      case 'C': column = std::min(columns, column + arg(0, 1)); break;
+      case 'D': column = std::max(1, column - arg(0, 1)); break;
+      case 'A': row = std::max(1, row - arg(0, 1)); break;
+      case 'B': row = std::min(rows, row + arg(0, 1)); break;
+      case 'r':
+        top = arg(0, 1);
+        bottom = arg(1, rows);
+        row = column = 1;
+        break;
+      case 'S': ScrollUp(arg(0, 1)); break;
+      case 'm': break;
+      default: FAIL() << "unknown sequence ending in " << final;
+    }
+  }
+  void Feed(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '(') {
+        i += 3;  // character set selection of sgr0
+      } else if (b == 0x1b) {
+        ASSERT_EQ(bytes[i + 1], '[');
+        i += 2;
+        bool question = i < bytes.size() && bytes[i] == '?';
+        if (question) ++i;
+        std::string params;
+        while (bytes[i] == ';' || (bytes[i] >= '0' && bytes[i] <= '9')) params += bytes[i++];
+        bool space = bytes[i] == ' ';
+        if (space) ++i;
+        Control(params, bytes[i++], question, space);
+      } else if (b == '\r') {
+        column = 1;
+        wrapPending = false;
+        ++i;
+      } else if (b == '\n') {
+        LineFeed();
+        wrapPending = false;
+        ++i;
+      } else if (b == '\b') {
+        column = std::max(1, column - 1);
+        wrapPending = false;
+        ++i;
+      } else if (b == '\a') {
+        ++bells;
+        ++i;
+      } else {
+        size_t length = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
+        Put(std::string(bytes.substr(i, length)));
+        i += length;
+      }
+    }
+  }
+};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetTerminal(int rows, int columns) { device.size = TerminalSize{rows, columns}; }
+  void Write(Screen& screen, int row, int column, std::string_view text) {
+    for (char c : text) screen.At(row, column++).code = static_cast<uint8_t>(c);
+  }
+  FakeDescription description;
+  RecordingDevice device;
+};
+
+TEST_F(RendererTest, FirstPresentClearsAndWritesTheNonBlankCells) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 1, 1, "Hi");
+  Write(screen, 3, 4, "there");
+  screen.cursor = TerminalPosition{1, 3};
+  renderer.Present(screen);
+  ASSERT_EQ(device.writes.size(), 1u);
+  EXPECT_EQ(device.Last(),
+            "\x1b(B\x1b[m"
+            "\x1b[?25l"
+            "\x1b[H\x1b[2J"
+            "Hi"
+            "\n\n there"
+            "\x1b[HHi");  // home and "Hi" again are cheaper than cup
+}
+
+TEST_F(RendererTest, NothingChangedSendsNothingAndHidingAndShowingTheCursorCostsNothing) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 2, 2, "menu");
+  screen.cursorVisible = true;
+  renderer.Present(screen);
+  size_t writes = device.writes.size();
+  renderer.Present(screen);
+  screen.cursorVisible = false;
+  Write(screen, 2, 2, "mask");
+  Write(screen, 2, 2, "menu");
+  screen.cursorVisible = true;
+  renderer.Present(screen);
+  EXPECT_EQ(device.writes.size(), writes);
+}
+
+TEST_F(RendererTest, SmallChangesTakeTheCheapestMoves) {
+  struct Case {
+    const char* name;
+    TerminalPosition cell;
+    std::string text;
+    TerminalPosition cursor;
+    std::string bytes;
+  } cases[] = {
+      {"one down, two blanks written", {2, 5}, "X", {1, 3}, "\n  X\x1b[Hab"},
+      {"same row, right", {1, 8}, "Y", {1, 9}, "\x1b[5CY"},
+      {"start of next row", {2, 1}, "Z", {2, 2}, "\r\nZ"},
+      {"a short gap is written again", {1, 1}, "AbC", {1, 4}, "\rAbC"},
+      {"cr and line feeds", {1, 1}, "A", {3, 1}, "\rA\r\n\n"},
+  };
+  for (const Case& c : cases) {
+    SetTerminal(4, 10);
+    Renderer renderer(device, description);
+    Screen screen(10, 4);
+    Write(screen, 1, 1, "abcdefg");
+    screen.cursor = TerminalPosition{1, 3};
+    renderer.Present(screen);
+    Write(screen, c.cell.row, c.cell.column, c.text);
+    screen.cursor = c.cursor;
+    renderer.Present(screen);
+    EXPECT_EQ(device.Last(), c.bytes) << c.name;
+  }
+}
+
+TEST_F(RendererTest, AShortUnchangedGapIsWrittenAgainInsteadOfAMove) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 1, 1, "abcdefg");
+  screen.cursor = TerminalPosition{1, 1};
+  renderer.Present(screen);
+  Write(screen, 1, 1, "A");
+  Write(screen, 1, 3, "C");
+  screen.cursor = TerminalPosition{1, 4};
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "AbC");
+}
+
+TEST_F(RendererTest, TheScrollAreaScrollsOnTheTerminal) {
+  SetTerminal(6, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 6);
+  const char* lines[] = {"alpha", "bravo", "charlie", "delta", "echo"};
+  for (int row = 1; row <= 5; ++row) Write(screen, row, 1, lines[row - 1]);
+  screen.cursor = TerminalPosition{5, 5};
+  renderer.Present(screen);
+  screen.ScrollUp(1, 5);
+  Write(screen, 5, 1, "foxtrot");
+  screen.cursor = TerminalPosition{5, 8};
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b[1;5r\x1b[5;1H\n\x1b[1;6r\x1b[5;1Hfoxtrot");
+}
+
+TEST_F(RendererTest, TheLastColumnIsFollowedByCrOrAnAbsoluteMove) {
+  struct Case {
+    bool am, xenl;
+    std::string bytes;
+  } cases[] = {
+      {true, true, "abcdefghij\r\nk"},    // the wrap is pending: cr first
+      {true, false, "abcdefghijk"},       // wrapped at once to the next row
+      {false, false, "abcdefghij\r\nk"},  // stays in the last column
+  };
+  for (const Case& c : cases) {
+    description.am = c.am;
+    description.xenl = c.xenl;
+    SetTerminal(4, 10);
+    Renderer renderer(device, description);
+    Screen screen(10, 4);
+    Write(screen, 1, 1, "abcdefghij");
+    Write(screen, 2, 1, "k");
+    screen.cursor = TerminalPosition{2, 2};
+    screen.cursorVisible = true;
+    renderer.Present(screen);
+    EXPECT_EQ(device.Last(), "\x1b(B\x1b[m\x1b[H\x1b[2J" + c.bytes) << c.am << c.xenl;
+  }
+}
+
+TEST_F(RendererTest, TheBottomRightCellIsNeverWrittenWhenItWouldScroll) {
+  description.am = true;
+  description.xenl = false;
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 4, 8, "xyz");
+  screen.cursor = TerminalPosition{1, 1};
+  screen.cursorVisible = true;
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b(B\x1b[m\x1b[H\x1b[2J\x1b[4;8Hxy\x1b[H");
+}
+
+TEST_F(RendererTest, TrailingBlanksAreErasedWithElOnlyWhenItTouchesNothingBeyond) {
+  struct Case {
+    int terminalColumns;
+    std::string bytes;
+  } cases[] = {{10, "\x1b[K"}, {12, "\x1b[9X"}};
+  for (const Case& c : cases) {
+    SetTerminal(4, c.terminalColumns);
+    Renderer renderer(device, description);
+    Screen screen(10, 4);
+    Write(screen, 2, 2, "abcdefghi");
+    screen.cursor = TerminalPosition{2, 2};
+    renderer.Present(screen);
+    screen.ClearRows(2, 2);
+    renderer.Present(screen);
+    EXPECT_EQ(device.Last(), c.bytes) << c.terminalColumns;
+  }
+}
+
+TEST_F(RendererTest, BellsAndCursorLooksGoWithTheNextPresent) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  renderer.Present(screen);
+  renderer.Bell();
+  renderer.Bell();
+  screen.cursorVisible = true;
+  screen.cursorShape = CursorShape::Underline;
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\a\a\x1b[4 q\x1b[?12l\x1b[?25h");
+  screen.cursorShape = CursorShape::Block;
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b[2 q");
+  screen.cursorVisible = false;
+  screen.cursorShape = CursorShape::StartUp;
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b[?25l");  // the shape waits until the cursor is shown
+  description.hasShapes = false;
+  Renderer plain(device, description);
+  screen.cursorVisible = true;
+  screen.cursorShape = CursorShape::Underline;
+  plain.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b(B\x1b[m\x1b[H\x1b[2J");
+}
+
+TEST_F(RendererTest, AClearIsSentWhenItIsCheaperThanTheChanges) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  for (int row = 1; row <= 4; ++row) Write(screen, row, 1, "abcdefghi");
+  renderer.Present(screen);
+  screen.ClearRows(1, 4);
+  Write(screen, 3, 1, "z");
+  screen.cursor = TerminalPosition{3, 2};
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b[H\x1b[2J\n\nz");
+}
+
+TEST_F(RendererTest, AfterAResizeEverythingIsDrawnAgain) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 1, 1, "ab");
+  renderer.Present(screen);
+  device.resized = true;
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(), "\x1b[H\x1b[2Jab\r");
+}
+
+// Random changes of the model, each followed by a Present: the emulated terminal must
+// then show exactly the model, with its cursor where the model's is, and nothing beyond
+// the model may change.
+struct PropertyCase {
+  bool am, xenl, el, ech, utf8;
+  int terminalRows, terminalColumns;
+  int width, height;
+};
+
+void CheckShows(const Emulator& terminal, const Screen& screen, const FakeDescription& d) {
+  for (int row = 1; row <= screen.Height(); ++row) {
+    for (int column = 1; column <= screen.Width(); ++column) {
+      bool protectedCell = d.am && !d.xenl && row == terminal.rows && column == terminal.columns;
+      if (protectedCell || screen.At(row, column) == kUnknownCell) continue;
+      ASSERT_EQ(const_cast<Emulator&>(terminal).At(row, column),
+                d.Glyph(screen.At(row, column).code))
+          << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(terminal.row, screen.cursor.row);
+  EXPECT_EQ(terminal.column, screen.cursor.column);
+  EXPECT_EQ(terminal.visible, screen.cursorVisible);
+}
+
+void MarkBeyond(Emulator& terminal, const Screen& screen) {
+  for (int row = 1; row <= terminal.rows; ++row) {
+    for (int column = 1; column <= terminal.columns; ++column) {
+      bool beyond = row > screen.Height() || (row == screen.Height() && column > screen.Width());
+      if (beyond) terminal.At(row, column) = "#";
+    }
+  }
+}
+
+void CheckBeyond(Emulator& terminal, const Screen& screen) {
+  for (int row = 1; row <= terminal.rows; ++row) {
+    for (int column = 1; column <= terminal.columns; ++column) {
+      bool beyond = row > screen.Height() || (row == screen.Height() && column > screen.Width());
+      if (beyond) {
+        ASSERT_EQ(terminal.At(row, column), "#") << row << "," << column;
+      }
+    }
+  }
+}
+
+void RandomChange(Screen& screen, std::mt19937& random) {
+  static const uint8_t kCodes[] = {' ', ' ', ' ', 'a', 'b', 'Z', 0, 0x01, 0xB3, 0xC4, 0x7F};
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int row = 1 + pick(screen.Height());
+  int column = 1 + pick(screen.Width());
+  switch (pick(10)) {
+    case 0:
+      screen.ScrollUp(1, screen.Height() - 1);
+      break;
+    case 1:
+      if (pick(4) == 0) screen.ClearRows(1, screen.Height());
+      break;
+    case 2:
+      screen.ClearRows(row, row);
+      break;
+    case 3:
+      screen.cursorVisible = !screen.cursorVisible;
+      screen.cursorShape = static_cast<CursorShape>(pick(3));
+      break;
+    default:
+      for (int n = pick(screen.Width()); n > 0 && column <= screen.Width(); --n) {
+        screen.At(row, column++).code = kCodes[pick(sizeof kCodes)];
+      }
+  }
+  screen.cursor = TerminalPosition{1 + pick(screen.Height()), 1 + pick(screen.Width())};
+}
+
+TEST(RendererPropertyTest, TheTerminalShowsExactlyTheModel) {
+  const PropertyCase cases[] = {
+      {true, true, true, true, true, 25, 80, 80, 25},
+      {true, false, true, true, true, 25, 80, 80, 25},
+      {false, false, true, true, false, 25, 80, 80, 25},
+      {true, true, false, false, true, 30, 100, 80, 25},
+      {true, false, true, false, true, 12, 40, 40, 12},
+      {true, true, true, true, false, 6, 45, 40, 4},
+  };
+  for (const PropertyCase& c : cases) {
+    FakeDescription description;
+    description.am = c.am;
+    description.xenl = c.xenl;
+    description.hasEl = c.el;
+    description.hasEch = c.ech;
+    description.utf8 = c.utf8;
+    description.SetGlyphs();
+    RecordingDevice device;
+    device.size = TerminalSize{c.terminalRows, c.terminalColumns};
+    Emulator terminal(c.terminalRows, c.terminalColumns, c.am, c.xenl);
+    Renderer renderer(device, description);
+    Screen screen(c.width, c.height);
+    std::mt19937 random(c.terminalColumns * 1000 + c.am * 10 + c.xenl);
+    for (int step = 0; step < 400; ++step) {
+      for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
+      renderer.Present(screen);
+      ASSERT_LE(device.writes.size(), 1u);
+      // Only a clear may blank what lies beyond the model.
+      bool cleared = false;
+      for (const std::string& bytes : device.writes) {
+        terminal.Feed(bytes);
+        cleared = cleared || bytes.find(description.ClearScreen()) != std::string::npos;
+      }
+      device.writes.clear();
+      SCOPED_TRACE("step " + std::to_string(step));
+      CheckShows(terminal, screen, description);
+      if (cleared) MarkBeyond(terminal, screen);
+      CheckBeyond(terminal, screen);
+      ASSERT_EQ(terminal.wrapScrolls, 0);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells) {
+  FakeDescription description;
+  RecordingDevice device;
+  device.size = TerminalSize{25, 80};
+  Emulator terminal(25, 80, true, true);
+  Renderer renderer(device, description);
+  Screen screen(80, 25);
+  for (int row = 1; row <= 24; ++row) screen.At(row, 1).code = 'm';
+  renderer.Present(screen);
+  // The command writes over the screen and leaves its cursor somewhere.
+  terminal.Feed(device.writes.back());
+  terminal.Feed("\x1b[3;3Hgame over\x1b[25;1Hbye\x1b[10;10H");
+  screen.Forget();
+  screen.cursor = TerminalPosition{10, 10};
+  renderer.AssumeShown(screen);
+  screen.ClearRows(25, 25);
+  screen.cursor = TerminalPosition{24, 1};
+  screen.cursorVisible = true;
+  renderer.Present(screen);
+  terminal.Feed(device.writes.back());
+  EXPECT_EQ(terminal.At(3, 3), "g");
+  EXPECT_EQ(terminal.At(1, 1), "m");
+  EXPECT_EQ(terminal.At(25, 1), " ");
+  EXPECT_EQ(terminal.At(25, 3), " ");
+  EXPECT_EQ(terminal.row, 24);
+  EXPECT_EQ(terminal.column, 1);
+  EXPECT_TRUE(terminal.visible);
+}
+
+}  // namespace
+}  // namespace z27

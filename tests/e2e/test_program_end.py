@@ -1,0 +1,152 @@
+"""How every run ends: the discovery messages, run-time error reports, the break key,
+signals, the terminal size check, and the terminal left as it was found."""
+
+import os
+import re
+import signal
+import subprocess
+
+import z27e2e
+from z27e2e import GameDir, Terminal, course_names, run_redirected
+from test_menu import PROMPT
+
+REPORT = r"in module Z27      at address [0-9A-F]{4}:[0-9A-F]{4}"
+NO_GAME = ["", "No GOLF.EXE file was found, this program must be run in",
+           "the directory that contains GOLF.EXE and the courses.", ""]
+NO_COURSES = ["No ZAVO-27 courses were found, this program must be run in",
+              "the directory that contains the .Z20 or Z27 courses."]
+
+
+class Messages(z27e2e.E2ETest):
+    def test_no_game_in_a_terminal(self):
+        with GameDir(["A.Z27"], game=None) as game, Terminal(game.path) as term:
+            self.assertEqual(term.wait_exit(), 0)
+            self.assertTrue(term.mode_restored())
+            screen = term.screen()
+            self.assertEqual([row.rstrip() for row in screen[:5]], NO_GAME + [""])
+            self.assertEqual(term.cursor(), (5, 1, True))
+            self.assertEqual(game.files(), ["A.Z27"])  # no course file touched
+
+    def test_no_courses_in_a_terminal(self):
+        with GameDir([]) as game, Terminal(game.path) as term:
+            self.assertEqual(term.wait_exit(), 0)
+            screen = term.screen()
+            self.assertEqual([row.rstrip() for row in screen[:3]], NO_COURSES + [""])
+            self.assertEqual(term.cursor(), (3, 1, True))
+
+    def test_messages_redirected(self):
+        with GameDir([], game=None) as game:
+            result = run_redirected(game.path)
+            self.assertEqual((result.returncode, result.stdout.decode()),
+                             (0, "\n".join(NO_GAME) + "\n"))
+        with GameDir([], game="GOLF.BAT") as game:
+            result = run_redirected(game.path)
+            self.assertEqual((result.returncode, result.stdout.decode()),
+                             (0, "\n".join(NO_COURSES) + "\n"))
+
+    def test_help_and_version(self):
+        with GameDir([]) as game:
+            self.assertEqual(run_redirected(game.path, args=["--version"]).stdout, b"Z27 2.2\n")
+            result = run_redirected(game.path, args=["--help"])
+            self.assertEqual(result.returncode, 0)
+            self.assertIn(b"Usage", result.stdout)
+
+
+class RunTimeErrors(z27e2e.E2ETest):
+    def test_report_and_key_prompt_in_a_terminal(self):
+        # ABC.Z27 cannot become ABC.Z20 while that exists: the report stands below an
+        # empty first row, then an empty row and the key prompt.
+        with GameDir(["ABC.Z27", "ABC.Z20"]) as game, Terminal(game.path) as term:
+            screen = term.wait_text("Hit any key to return to system")
+            self.assertEqual(screen[0].strip(), "")
+            self.assertRegex(screen[1], "^File already exists " + REPORT + " *$")
+            self.assertEqual(screen[2].strip(), "")
+            self.assertEqual(screen[3].rstrip(), "Hit any key to return to system")
+            term.keys("x")
+            self.assertEqual(term.wait_exit(), 0)
+            self.assertTrue(term.mode_restored())
+            self.assertEqual(term.cursor()[:2], (5, 1))
+            self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.EXE"])
+
+    def test_report_redirected_has_no_key_prompt(self):
+        with GameDir(["ABC.Z27", "ABC.Z20"]) as game:
+            result = run_redirected(game.path)
+            self.assertEqual(result.returncode, 0)
+            self.assertRegex(result.stdout.decode(), "^\nFile already exists " + REPORT + "\n$")
+
+    def test_same_failure_same_place(self):
+        outs = set()
+        for _ in range(2):
+            with GameDir(["ABC.Z27", "ABC.Z20"]) as game:
+                outs.add(run_redirected(game.path).stdout)
+        self.assertEqual(len(outs), 1)
+
+    def test_only_standard_input_redirected_shows_the_report_without_prompt(self):
+        with GameDir(["ABC.Z27", "ABC.Z20"]) as game:
+            empty = game.write("empty.txt", "")
+            with Terminal(game.path, stdin_file=empty) as term:
+                self.assertEqual(term.wait_exit(), 0)
+                screen = term.screen()
+                self.assertRegex(screen[1], "^File already exists " + REPORT)
+                self.assertFalse(any("Hit any key" in row for row in screen))
+
+    def test_closed_pipe_on_standard_output_is_ignored(self):
+        with GameDir(course_names(100)) as game:
+            proc = subprocess.Popen([z27e2e.Z27], cwd=game.path, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    start_new_session=True)
+            proc.stdout.close()
+            self.assertEqual(proc.wait(timeout=z27e2e.WAIT), 0)
+
+
+class BreakAndSignals(z27e2e.E2ETest):
+    def test_ctrl_c_stops_with_break_after_the_typed_text(self):
+        with GameDir(course_names(5)) as game, Terminal(game.path) as term:
+            term.wait_text(PROMPT.strip())
+            term.type("12")
+            term.keys("C-c")
+            screen = term.wait_text("Hit any key to return to system")
+            self.assertEqual(screen[6].rstrip(), PROMPT + "12*Break*")
+            self.assertEqual(screen[7].rstrip(), "Hit any key to return to system")
+            term.keys("C-c")  # any key ends the wait, Ctrl-C too
+            self.assertEqual(term.wait_exit(), 0)
+            self.assertTrue(term.mode_restored())
+            self.assertEqual(term.cursor(), (9, 1, True))
+            self.assertEqual(game.files(), sorted(course_names(5) + ["GOLF.EXE"]))
+
+    def test_terminating_signals_restore_the_terminal_and_end_by_the_signal(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig), GameDir(course_names(3)) as game, \
+                    Terminal(game.path) as term:
+                term.wait_text(PROMPT.strip())
+                pids = [int(p) for p in os.popen("pgrep -x z27").read().split()]
+                mine = [p for p in pids if os.readlink("/proc/%d/cwd" % p) == game.path]
+                self.assertEqual(len(mine), 1)
+                os.kill(mine[0], sig)
+                self.assertEqual(term.wait_exit(), 128 + sig)
+                self.assertTrue(term.mode_restored())
+                self.assertTrue(term.cursor()[2])  # the cursor is shown again
+
+
+class TerminalSize(z27e2e.E2ETest):
+    def test_too_small_terminal_gets_one_line_and_exit_code_0(self):
+        with GameDir(course_names(3)) as game, Terminal(game.path, width=39, height=10) as term:
+            self.assertEqual(term.wait_exit(), 0)
+            screen = term.screen()
+            self.assertEqual(screen[0].rstrip(),
+                             "Z27 needs a terminal of at least 40 x 4 characters"[:39])
+            self.assertTrue(term.mode_restored())
+
+    def test_forty_columns_give_a_forty_column_screen(self):
+        with GameDir(course_names(3)) as game, Terminal(game.path, width=60, height=25) as term:
+            screen = term.wait_for(lambda s: any("Enter the number" in r for r in s), "prompt")
+            # The banner does not fit behind column 15 of 40: it starts a new line.
+            banner = "Z27.EXE; version 2.2, compiled with Brosca 4.0"
+            self.assertEqual(screen[0].strip(), "")
+            self.assertEqual(screen[1][:40], banner[:40])
+            self.assertEqual(screen[2].rstrip(), banner[40:])
+            self.assertTrue(all(row[40:].strip() == "" for row in screen))
+
+
+if __name__ == "__main__":
+    z27e2e.main()
