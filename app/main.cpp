@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/course_selection.h"
@@ -71,7 +72,9 @@ int main(int argc, char** argv) {
     description = posix::TerminfoDescription::Load(nullptr, terminal->OutputFd(), utf8);
     // A terminal type that the database does not know still gets a screen: every
     // terminal of today understands the vt100's controls.
-    if (!description) description = posix::TerminfoDescription::Load("vt100", terminal->OutputFd(), utf8);
+    if (!description) {
+      description = posix::TerminfoDescription::Load("vt100", terminal->OutputFd(), utf8);
+    }
     if (description) {
       posix::SetRestoreBytes(description->RestoreBytes());
       terminal->EnterRawMode();
@@ -79,8 +82,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  posix::StandardOutput standardOutput;
-  posix::StandardInput standardInput;
+  posix::StandardOutputSink standardOutput;
+  posix::StandardInputBytes standardInput;
   TextConsole console(ConsoleSetup{size.width, size.height, renderer.get(),
                                    startUp.outputIsConsole ? nullptr : &standardOutput});
 
@@ -93,12 +96,12 @@ int main(int argc, char** argv) {
   }
   AnswerInput answers(console, keys.get(), keys ? nullptr : &standardInput);
 
-  posix::PosixFileSystem fileSystem;
+  PosixFileSystem fileSystem;
   DirectorySearch search(fileSystem);
   FileRenamer files(fileSystem);
-  posix::PosixProcesses processes;
-  CommandLauncher commands(console, terminal.get(), processes);
-  posix::PosixSystem system;
+  posix::PosixProcess processes;
+  CommandLauncher commands(CommandLauncherSetup{console, terminal.get(), processes});
+  posix::PosixSystemPort system(startUp.outputIsConsole ? nullptr : &standardOutput);
   ProgramEnd end(ProgramEndSetup{console, keys.get(), terminal.get(), system, startUp});
 
   CourseSelection selection(Services{console, search, files, answers, commands, end});
