@@ -142,6 +142,19 @@ class Terminal:
     def pid(self):
         return int(self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}").stdout)
 
+    def program_pid(self):
+        """The pid of the program: the child of the pane's shell wrapper."""
+        shell = self.pid()
+        deadline = time.monotonic() + WAIT
+        while True:
+            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                children = f.read().split()
+            if children:
+                return int(children[0])
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not start")
+            time.sleep(0.02)
+
     def wait_for(self, predicate, what="the screen"):
         """Waits, with a bound, until predicate(screen rows) holds; returns the rows."""
         deadline = time.monotonic() + WAIT
