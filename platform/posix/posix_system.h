@@ -1,0 +1,66 @@
+// The process on a POSIX system: how it ends, and its standard input and output where
+// they are not the terminal.
+//
+// StandardOutputSink queues what the program prints to redirected standard output and
+// writes it out at Flush; a write that fails (a closed pipe, a full disk) is dropped and
+// the run goes on. StandardInputBytes reads redirected standard input one byte per read
+// system call, so that what the answer does not take is left for the game. The
+// PosixSystemPort ends the process with an exit code after the queued output is out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_source.h"
+#include "platform/output_sink.h"
+#include "platform/system_port.h"
+
+namespace z27::posix {
+
+// Whether fd is a terminal: how the program tells that its standard input (0) or
+// standard output (1) is the console.
+bool IsTerminal(int fd);
+
+class StandardOutputSink : public OutputSink {
+ public:
+  // Writes to fd (standard output). SIGPIPE is ignored from here on, so that a closed
+  // pipe makes a write fail instead of ending the process.
+  explicit StandardOutputSink(int fd = 1);
+  // Queues the bytes; a large queue is written out at once, as Flush does.
+  void Write(std::string_view bytes) override;
+  // Writes everything queued, across interruptions and short writes. On a failure the
+  // rest of the queue is dropped and nothing is reported.
+  void Flush() override;
+
+  static constexpr size_t kQueueLimit = 64 * 1024;
+
+ private:
+  int fd_;
+  std::string queue_;
+};
+
+class StandardInputBytes : public ByteSource {
+ public:
+  explicit StandardInputBytes(int fd = 0) : fd_(fd) {}
+  // One byte, read with one read of one byte; nothing at the end of the input and when
+  // it cannot be read (closed, a read error).
+  std::optional<uint8_t> ReadByte() override;
+
+ private:
+  int fd_;
+};
+
+class PosixSystemPort : public SystemPort {
+ public:
+  // output (may be nullptr) is flushed before the process ends.
+  explicit PosixSystemPort(OutputSink* output = nullptr) : output_(output) {}
+  // Flushes the output and ends the process at once with exitCode: no destructors run.
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+ private:
+  OutputSink* output_;
+};
+
+}  // namespace z27::posix

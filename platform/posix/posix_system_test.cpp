@@ -1,0 +1,148 @@
+#include "platform/posix/posix_system.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace z27::posix {
+namespace {
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    read = fds[0];
+    write = fds[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read >= 0) close(read);
+    read = -1;
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  // Everything until the write end is closed everywhere.
+  std::string ReadAll() {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(read, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+  }
+  bool Readable() {
+    pollfd p{read, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+};
+
+// Runs `body` in a child process; `meanwhile` runs in this one before the wait. Gives
+// the child's wait status.
+int InChild(const std::function<void()>& body, const std::function<void()>& meanwhile = {}) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  if (meanwhile) meanwhile();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(StandardOutputSink, QueuesUntilFlush) {
+  Pipe out;
+  StandardOutputSink sink(out.write);
+  sink.Write("Enter the number");
+  sink.Write("\n");
+  EXPECT_FALSE(out.Readable());
+  sink.Flush();
+  out.CloseWrite();
+  EXPECT_EQ(out.ReadAll(), "Enter the number\n");
+}
+
+TEST(StandardOutputSink, LargeOutputArrivesWholeThroughShortWrites) {
+  Pipe out;
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i) + "\n";
+  std::string received;
+  int status = InChild(
+      [&] {
+        out.CloseRead();
+        StandardOutputSink sink(out.write);
+        for (size_t i = 0; i < text.size(); i += 1000) sink.Write(text.substr(i, 1000));
+        sink.Flush();
+      },
+      [&] {
+        out.CloseWrite();
+        received = out.ReadAll();
+      });
+  EXPECT_EQ(received, text);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(StandardOutputSink, ClosedPipeIsIgnoredAndTheRunGoesOn) {
+  Pipe out;
+  out.CloseRead();
+  int status = InChild([&] {
+    StandardOutputSink sink(out.write);
+    sink.Write(std::string(100000, 'x'));  // written out at the queue limit already
+    sink.Write("more");
+    sink.Flush();
+    _exit(3);  // reached: no SIGPIPE ended the process
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+TEST(StandardInputBytes, ReadsOneByteAtATimeAndLeavesTheRest) {
+  Pipe in;
+  ASSERT_EQ(write(in.write, "12\nfor the game", 15), 15);
+  in.CloseWrite();
+  StandardInputBytes bytes(in.read);
+  EXPECT_EQ(bytes.ReadByte(), '1');
+  EXPECT_EQ(bytes.ReadByte(), '2');
+  EXPECT_EQ(bytes.ReadByte(), '\n');
+  char rest[32];
+  ssize_t n = read(in.read, rest, sizeof rest);
+  EXPECT_EQ(std::string(rest, static_cast<size_t>(n > 0 ? n : 0)), "for the game");
+  EXPECT_EQ(bytes.ReadByte(), std::nullopt);  // the end of the input
+}
+
+TEST(StandardInputBytes, ClosedInputHasEnded) {
+  StandardInputBytes bytes(-1);
+  EXPECT_EQ(bytes.ReadByte(), std::nullopt);
+}
+
+TEST(PosixSystemPort, EndProcessSendsTheQueuedOutputAndEndsWithTheCode) {
+  Pipe out;
+  int status = InChild([&] {
+    out.CloseRead();
+    StandardOutputSink sink(out.write);
+    PosixSystemPort system(&sink);
+    sink.Write("\nFile not found\n");
+    system.EndProcess(0);
+  });
+  out.CloseWrite();
+  EXPECT_EQ(out.ReadAll(), "\nFile not found\n");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(InChild([] { PosixSystemPort().EndProcess(7); })), 7);
+}
+
+}  // namespace
+}  // namespace z27::posix
