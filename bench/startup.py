@@ -12,6 +12,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import statistics
 import struct
 import sys
@@ -52,9 +53,8 @@ def time_z27(game):
     pid, fd = spawn([Z27], game)
     read_until(fd, PROMPT)
     elapsed = time.perf_counter() - start
-    os.write(fd, b"\x03")           # Ctrl-C: "*Break*", then the key prompt
-    read_until(fd, b"return to system")
-    os.write(fd, b"x")
+    # It now waits for a key: end it, and take its peak memory with it.
+    os.kill(pid, signal.SIGTERM)
     _, status, usage = os.wait4(pid, 0)
     os.close(fd)
     return elapsed, usage.ru_maxrss

@@ -55,7 +55,9 @@ std::vector<std::string> CommandEnvironment(std::vector<std::string> environment
   auto path = std::find_if(environment.begin(), environment.end(),
                            [](const std::string& entry) { return BeginsWith(entry, kPath); });
   if (path == environment.end()) {
-    environment.push_back(std::string(kPath) + here + ":" + defaultSearchPath);
+    std::string entry(kPath);
+    entry.append(here).append(":").append(defaultSearchPath);
+    environment.push_back(std::move(entry));
   } else {
     path->insert(kPath.size(), here + ":");
   }

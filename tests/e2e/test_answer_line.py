@@ -105,8 +105,7 @@ class AnswerLineInTerminal(z27e2e.E2ETest):
             term.keys("Home", "C-c")
             term.wait_for(lambda s: s[ROW - 1].startswith(PROMPT + "123*Break*"), "*Break*")
             term.wait_text("Hit any key to return to system")
-            term.keys("x")
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(term.press_until_exit("x"), 0)
             self.assertTrue(term.mode_restored())
             self.assertEqual(active(game), [])
 

@@ -146,8 +146,7 @@ class ChoiceInTerminal(z27e2e.E2ETest):
             term.keys("Enter")
             screen = term.wait_text("Hit any key to return to system")
             self.assertTrue(any(re.match("File not found " + REPORT, row) for row in screen))
-            term.keys("x")
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(term.press_until_exit("x"), 0)
             self.assertTrue(term.mode_restored())
             self.assertEqual(game.files(), ["A.Z20", "GOLF"])
 

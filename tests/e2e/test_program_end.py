@@ -63,8 +63,7 @@ class RunTimeErrors(z27e2e.E2ETest):
             self.assertRegex(screen[2], "^File already exists " + REPORT + " *$")
             self.assertEqual(screen[3].strip(), "")
             self.assertEqual(screen[4].rstrip(), "Hit any key to return to system")
-            term.keys("x")
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(term.press_until_exit("x"), 0)
             self.assertTrue(term.mode_restored())
             self.assertEqual(term.cursor()[:2], (6, 1))
             self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.EXE"])
@@ -110,8 +109,7 @@ class BreakAndSignals(z27e2e.E2ETest):
             screen = term.wait_text("Hit any key to return to system")
             self.assertEqual(screen[6].rstrip(), PROMPT + "12*Break*")
             self.assertEqual(screen[7].rstrip(), "Hit any key to return to system")
-            term.keys("C-c")  # any key ends the wait, Ctrl-C too
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(term.press_until_exit("C-c"), 0)  # any key ends the wait, Ctrl-C too
             self.assertTrue(term.mode_restored())
             self.assertEqual(term.cursor(), (9, 1, True))
             self.assertEqual(game.files(), sorted(course_names(5) + ["GOLF.EXE"]))

@@ -204,6 +204,19 @@ class Terminal:
     def keys(self, *names):
         self._tmux("send-keys", "-t", "0", *names)
 
+    def press_until_exit(self, key="x"):
+        """Presses a key until the program ends (the key prompt drops the keys typed
+        before its wait begins); returns the exit code."""
+        path = os.path.join(self.state, "rc")
+        deadline = time.monotonic() + WAIT
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end; screen:\n"
+                                     + "\n".join(self.screen()))
+            self.keys(key)
+            time.sleep(0.1)
+        return self.wait_exit()
+
     def resize(self, width, height):
         self._tmux("resize-window", "-x", str(width), "-y", str(height))
 
