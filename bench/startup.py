@@ -30,6 +30,7 @@ PROMPT = b"wish to play => "
 LIBC = ctypes.CDLL(None, use_errno=True)
 LIBC.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
 PTRACE_TRACEME, PTRACE_CONT, PTRACE_SETOPTIONS, PTRACE_O_TRACEEXIT = 0, 7, 0x4200, 0x40
+PTRACE_EVENT_EXIT = 6
 
 
 def peak_kib(pid):
@@ -93,13 +94,16 @@ def peak_of_true(game):
     """`true` ends at once: it is traced and stopped just before it exits, with its
     memory still there to be read."""
     pid, fd = spawn([shutil.which("true")], game, traced=True)
-    os.waitpid(pid, 0)  # stopped at the exec
+    os.waitpid(pid, 0)  # its first stop
     LIBC.ptrace(PTRACE_SETOPTIONS, pid, None, ctypes.c_void_p(PTRACE_O_TRACEEXIT))
-    LIBC.ptrace(PTRACE_CONT, pid, None, None)
-    os.waitpid(pid, 0)  # stopped before the exit
-    peak = peak_kib(pid)
-    LIBC.ptrace(PTRACE_CONT, pid, None, None)
-    os.waitpid(pid, 0)
+    peak = 0
+    while True:
+        LIBC.ptrace(PTRACE_CONT, pid, None, None)
+        _, status = os.waitpid(pid, 0)
+        if os.WIFEXITED(status) or os.WIFSIGNALED(status):
+            break
+        if status >> 16 == PTRACE_EVENT_EXIT:
+            peak = peak_kib(pid)
     os.close(fd)
     return peak
 
