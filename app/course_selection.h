@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace z27 {
 
@@ -53,6 +54,9 @@ class CourseSelection {
 
  private:
   Services s_;
+  // Active courses beyond slot 100: not listed, but made inactive after the listed ones
+  // all the same, so that no course but the chosen one is ever active.
+  std::vector<std::string> surplusActive_;
 };
 
 }  // namespace z27

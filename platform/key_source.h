@@ -19,6 +19,11 @@ struct PcKey {
   friend bool operator==(const PcKey&, const PcKey&) = default;
 };
 
+// A key that the terminal sent but that has no PC key of its own (an unknown control
+// sequence, a character outside the PC character set). The answer line beeps at it.
+// Scan code FFh is none that the PC keyboard delivers.
+inline constexpr PcKey kKeyWithoutAction{0x00, 0xFF};
+
 class KeySource {
  public:
   virtual ~KeySource() = default;

@@ -68,7 +68,10 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, int ownedFd)
 
 PosixTerminal::~PosixTerminal() {
   if (raw_) LeaveRawMode();
-  if (ownedFd_ >= 0) close(ownedFd_);
+  if (ownedFd_ >= 0) {
+    close(ownedFd_);
+    if (guarded_) GuardTerminal(-1);
+  }
 }
 
 bool PosixTerminal::Write(std::string_view bytes) {
@@ -231,6 +234,7 @@ std::unique_ptr<PosixTerminal> OpenProgramTerminal() {
     }
   }
   GuardTerminal(terminal->OutputFd());
+  terminal->guarded_ = true;
   return terminal;
 }
 
@@ -328,7 +332,9 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name,
   return d;
 }
 
-TerminfoDescription::~TerminfoDescription() = default;
+TerminfoDescription::~TerminfoDescription() {
+  del_curterm(static_cast<TERMINAL*>(term_));
+}
 
 std::string TerminfoDescription::Step(const std::string& one, const std::string& many,
                                       int n) {

@@ -74,12 +74,14 @@ class PosixTerminal : public TerminalDevice {
  private:
   struct Mode;
   int ReadFromDevice(int timeoutMs);
+  friend std::unique_ptr<PosixTerminal> OpenProgramTerminal();
 
   int inputFd_;
   int outputFd_;
   int ownedFd_;
   std::unique_ptr<Mode> startMode_;
   bool raw_ = false;
+  bool guarded_ = false;  // the terminal guard restores this terminal
   std::deque<unsigned char> kept_;
 };
 

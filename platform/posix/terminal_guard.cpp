@@ -121,7 +121,11 @@ void InstallSignalHandlers() {
 
 void GuardTerminal(int fd) {
   termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return;
+  if (tcgetattr(fd, &mode) != 0) {
+    // No terminal (any more): nothing to restore, and never a write to a reused fd.
+    WithSignalsBlocked([] { guard.haveStartMode = 0; });
+    return;
+  }
   WithSignalsBlocked([&] {
     guard.fd = fd;
     guard.startMode = mode;

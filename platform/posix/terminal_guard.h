@@ -22,8 +22,8 @@ namespace z27::posix {
 // without a terminal; a second call changes nothing.
 void InstallSignalHandlers();
 
-// Saves the mode of the terminal open on fd, as found now, for every restore.
-// Nothing is saved when fd is no terminal.
+// Saves the mode of the terminal open on fd, as found now, for every restore. When fd
+// is no terminal (-1: the terminal is closed), nothing is guarded any more.
 void GuardTerminal(int fd);
 
 // The bytes written to the guarded terminal on every restore: cursor visible, start-up

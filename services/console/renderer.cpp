@@ -78,6 +78,7 @@ void Renderer::Present(Screen& screen) {
       shown_.size() != static_cast<size_t>(screen.Width() * screen.Height())) {
     TakeTerminalSize(screen);
   }
+  model_ = &screen;
   std::string out;
   for (; pendingBells_ > 0; --pendingBells_) out += description_.Bell();
   if (!attributesSet_) out += description_.NormalAttributes();
@@ -108,6 +109,7 @@ void Renderer::Present(Screen& screen) {
     }
   }
   cellsKnown_ = true;
+  model_ = nullptr;
   if (!out.empty()) device_.Write(out);
   screen.MarkShown();
 }
@@ -142,7 +144,7 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
 }
 
 bool Renderer::Blank(const Cell& cell) const {
-  return !(cell == kUnknownCell) && sameGlyph_[cell.code] == sameGlyph_[' '];
+  return !(cell == kUnknownCell) && sameGlyph_[cell.code] == sameGlyph_[static_cast<uint8_t>(' ')];
 }
 
 std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
@@ -180,35 +182,57 @@ Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
   return Cursor{Cursor::Known, row + 1, 1};
 }
 
+// Along a row, from column `from` to column `to`: the relative move, or to the right the
+// cells in between written again (they then show the model, which is what they are to
+// show anyway).
+std::string Renderer::Across(int row, int from, int to, bool& possible) const {
+  if (to == from) return {};
+  const std::string& step = to > from ? right_[to - from] : left_[from - to];
+  if (to < from || model_ == nullptr) {
+    if (step.empty()) possible = false;
+    return step;
+  }
+  std::string cells;
+  for (int column = from; column < to; ++column) {
+    bool known = !(model_->At(row, column) == kUnknownCell) && !Protected(row, column);
+    if (!known || (!step.empty() && cells.size() >= step.size())) return Steps(step, possible);
+    cells += GlyphAt(*model_, row, column);
+  }
+  return step.empty() || cells.size() < step.size() ? cells : step;
+}
+
+std::string Renderer::Steps(const std::string& step, bool& possible) {
+  if (step.empty()) possible = false;
+  return step;
+}
+
+// Up or down, from row `from` to row `to`, staying in the column.
+std::string Renderer::Vertical(int from, int to, bool& possible) const {
+  if (to == from) return {};
+  return Steps(to > from ? down_[to - from] : up_[from - to], possible);
+}
+
 std::string Renderer::Move(const Cursor& from, int row, int column) const {
   if (from.state == Cursor::Known && from.row == row && from.column == column) return {};
-  auto steps = [](const std::string* forward, const std::string* back, int from, int to,
-                  bool& possible) -> std::string {
-    const std::string& s = to > from ? forward[to - from] : to < from ? back[from - to]
-                                                                      : forward[0];
-    if (to != from && s.empty()) possible = false;
-    return s;
-  };
   Cheapest best;
   const std::string& address = Address(row, column);
   best.Consider(address, !address.empty());
   std::string home = description_.CursorHome();
   if (!home.empty()) {
     bool possible = true;
-    std::string vertical = steps(down_, up_, 1, row, possible);
-    best.Consider(home + vertical + steps(right_, left_, 1, column, possible), possible);
+    std::string vertical = Vertical(1, row, possible);
+    best.Consider(home + vertical + Across(row, 1, column, possible), possible);
   }
+  if (from.state == Cursor::Unknown) return best.bytes;
   std::string cr = description_.CarriageReturn();
-  if (from.state != Cursor::Unknown) {
-    bool possible = true;
-    std::string vertical = steps(down_, up_, from.row, row, possible);
-    if (!cr.empty()) {
-      bool fromStart = possible;
-      best.Consider(cr + vertical + steps(right_, left_, 1, column, fromStart), fromStart);
-    }
-    if (from.state == Cursor::Known) {
-      best.Consider(vertical + steps(right_, left_, from.column, column, possible), possible);
-    }
+  bool possible = true;
+  std::string vertical = Vertical(from.row, row, possible);
+  if (!cr.empty()) {
+    bool fromStart = possible;
+    best.Consider(cr + vertical + Across(row, 1, column, fromStart), fromStart);
+  }
+  if (from.state == Cursor::Known) {
+    best.Consider(vertical + Across(row, from.column, column, possible), possible);
   }
   return best.bytes;
 }

@@ -71,6 +71,9 @@ class Renderer : public Display {
   // is there), or the move from home when the terminal has no cursor addressing.
   std::string Move(const Cursor& from, int row, int column) const;
   const std::string& Address(int row, int column) const;
+  std::string Across(int row, int from, int to, bool& possible) const;
+  std::string Vertical(int from, int to, bool& possible) const;
+  static std::string Steps(const std::string& step, bool& possible);
   Cursor AfterWriting(int row, int column) const;
 
   void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
@@ -106,6 +109,7 @@ class Renderer : public Display {
   CursorShape shape_ = CursorShape::StartUp;
   bool attributesSet_ = false;
   int pendingBells_ = 0;
+  const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed
   mutable std::vector<bool> addressKnown_;
 };

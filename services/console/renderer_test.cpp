@@ -259,8 +259,8 @@ TEST_F(RendererTest, FirstPresentClearsAndWritesTheNonBlankCells) {
             "\x1b[?25l"
             "\x1b[H\x1b[2J"
             "Hi"
-            "\n\n\x1b[Cthere"
-            "\x1b[1;3H");
+            "\n\n there"
+            "\x1b[HHi");  // home and "Hi" again are cheaper than cup
 }
 
 TEST_F(RendererTest, NothingChangedSendsNothingAndHidingAndShowingTheCursorCostsNothing) {
@@ -288,7 +288,7 @@ TEST_F(RendererTest, SmallChangesTakeTheCheapestMoves) {
     TerminalPosition cursor;
     std::string bytes;
   } cases[] = {
-      {"one down, two right", {2, 5}, "X", {1, 3}, "\n\x1b[2CX\x1b[1;3H"},
+      {"one down, two blanks written", {2, 5}, "X", {1, 3}, "\n  X\x1b[Hab"},
       {"same row, right", {1, 8}, "Y", {1, 9}, "\x1b[5CY"},
       {"start of next row", {2, 1}, "Z", {2, 2}, "\r\nZ"},
       {"a short gap is written again", {1, 1}, "AbC", {1, 4}, "\rAbC"},

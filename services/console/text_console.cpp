@@ -190,7 +190,8 @@ void TextConsole::PrintInteger(int16_t value, std::source_location where) {
   ServiceCall call(where);
   StartItem(Field::Number);
   int magnitude = std::abs(static_cast<int>(value));
-  std::string digits = (value < 0 ? "-" : "") + std::to_string(magnitude);
+  std::string digits = std::to_string(magnitude);
+  if (value < 0) digits.insert(digits.begin(), '-');
   int positions = pending_.width;
   if (static_cast<int>(digits.size()) <= positions) {
     for (int i = static_cast<int>(digits.size()); i < positions; ++i) PutChar(' ');

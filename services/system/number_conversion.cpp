@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +25,17 @@ constexpr int64_t kHighestPower = 314;
 // mantissa at that decimal exponent reaches it once it exceeds these digits.
 constexpr uint64_t kLargestFiniteDigits = 179769313486231570;
 constexpr int64_t kLargestFiniteExponent = 308;
+
+// Whole numbers up to 2^53 and powers of ten up to 10^22 are exact doubles. One
+// operation on them is rounded once only where doubles are computed in their own
+// format, to nearest (the program's floating-point setting, never changed).
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
+constexpr int64_t kExactPowers = 22;
+constexpr double kPowersOfTen[kExactPowers + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
 
 // --- Reading the text -------------------------------------------------------------
 
@@ -173,8 +185,8 @@ struct DecimalDigits {
   bool exponentLetter = false;
   uint64_t mantissa = 0;  // the significant digits that enter the value
   int mantissaDigits = 0;
-  int64_t shift = 0;      // the power of ten implied by the point and the dropped digits
-  int32_t exponent = 0;   // as written, saturated
+  int64_t shift = 0;     // the power of ten implied by the point and the dropped digits
+  int32_t exponent = 0;  // as written, saturated
 
   void AddDigit(int digit) {
     anyDigit = true;
@@ -189,9 +201,7 @@ struct DecimalDigits {
     }
   }
 
-  int64_t Power() const {
-    return std::clamp(shift + exponent, kLowestPower, kHighestPower);
-  }
+  int64_t Power() const { return std::clamp(shift + exponent, kLowestPower, kHighestPower); }
 };
 
 void ReadExponent(DecimalReader& in, DecimalDigits& number) {
@@ -252,6 +262,13 @@ bool ReachesLargestFinite(uint64_t mantissa, int mantissaDigits, int64_t power) 
 // text "<mantissa>e<power>" is handed to the library's correctly rounded conversion.
 double RoundToDouble(uint64_t mantissa, int64_t power) {
   if (mantissa == 0) return 0;
+  // Most answers are small: when the mantissa and the power of ten are both exact
+  // doubles, one multiplication or division is the one correct rounding.
+  if (mantissa <= kExactMantissa && power >= -kExactPowers && power <= kExactPowers) {
+    double scale = kPowersOfTen[power < 0 ? -power : power];
+    double exact = static_cast<double>(mantissa);
+    return power < 0 ? exact / scale : exact * scale;
+  }
   constexpr size_t kMantissaRoom = 20;  // 18 digits and room to spare
   char buffer[kMantissaRoom + 24];
   char* end = std::to_chars(buffer, buffer + kMantissaRoom, mantissa).ptr;
@@ -296,8 +313,8 @@ NumberResult ParseNumericPrefix(std::string_view text) {
 WholeNumberResult RoundToInt16(double value) {
   if (!std::isfinite(value)) return {ConversionStatus::Overflow, 0};
   // Rounded on the magnitude so that both signs round alike. For a positive double the
-  // fraction above its floor is exact: below 1 it is the double itself, above 1 the
-  // two differ by less than the floor.
+  // fraction above its floor is exact: below 1 it is the double itself, and from 1 on
+  // the floor is at least half the double, so their difference is a double too.
   double magnitude = std::fabs(value);
   double below = std::floor(magnitude);
   double fraction = magnitude - below;

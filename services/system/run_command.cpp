@@ -50,12 +50,14 @@ std::vector<std::string> InterpreterArguments(const std::string& path,
 std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
                                             const std::string& currentDirectory,
                                             const std::string& defaultSearchPath) {
-  std::string here = currentDirectory;
-  if (here.empty() || here.find(':') != std::string::npos) here = ".";
+  bool usable = !currentDirectory.empty() && currentDirectory.find(':') == std::string::npos;
+  const std::string here = usable ? currentDirectory : std::string(1, '.');
   auto path = std::find_if(environment.begin(), environment.end(),
                            [](const std::string& entry) { return BeginsWith(entry, kPath); });
   if (path == environment.end()) {
-    environment.push_back(std::string(kPath) + here + ":" + defaultSearchPath);
+    std::string entry(kPath);
+    entry.append(here).append(":").append(defaultSearchPath);
+    environment.push_back(std::move(entry));
   } else {
     path->insert(kPath.size(), here + ":");
   }

@@ -22,7 +22,7 @@ class ChoiceRedirected(z27e2e.E2ETest):
         cases = [(b"3\n", "C"), (b"  2  \n", "B"), (b"2.6\n", "C"), (b"2.5\n", "B"),
                  (b"3.5\n", "D"), (b"&H4\n", "D"), (b"5\r\n", "E"), (b"1\r", "A")]
         for answer, base in cases:
-            with self.subTest(answer=answer), GameDir(names) as game:
+            with self.subTest(answer=answer), GameDir(names, game="GOLF") as game:
                 result = run_redirected(game.path, stdin=answer)
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(active(game), [base + ".Z27"])
@@ -33,17 +33,17 @@ class ChoiceRedirected(z27e2e.E2ETest):
         names = course_names(5)
         menu = "\n".join(menu_lines([n.split(".")[0] for n in names])) + "\n"
         for answer in (b"0", b"-2", b"abc", b"6", b"40000", b"1E400", b"2.5%", b"&H10000"):
-            with self.subTest(answer=answer), GameDir(names) as game:
+            with self.subTest(answer=answer), GameDir(names, game="GOLF") as game:
                 result = run_redirected(game.path, stdin=answer + b"\n")
                 out = result.stdout.decode("latin-1")
                 # menu, prompt and answer, then the menu again and the prompt below it
-                self.assertTrue(out.startswith(menu + PROMPT + answer.decode() + "\n"
+                self.assertTrue(out.startswith("\n" + menu + PROMPT + answer.decode() + "\n"
                                                + menu + PROMPT), out[:300])
                 self.assertRegex(out, "Input past end of file " + REPORT + "\n$")
-                self.assertEqual(game.files(), sorted(names + ["GOLF.EXE"]))
+                self.assertEqual(game.files(), sorted(names + ["GOLF"]))
 
     def test_empty_answers_ask_again_without_the_menu(self):
-        with GameDir(course_names(3)) as game:
+        with GameDir(course_names(3), game="GOLF") as game:
             result = run_redirected(game.path, stdin=b"\n   \n2\n")
             out = result.stdout.decode("latin-1")
             self.assertEqual(out.count("Menu of available"), 1)
@@ -51,7 +51,7 @@ class ChoiceRedirected(z27e2e.E2ETest):
             self.assertEqual(active(game), ["C0002.Z27"])
 
     def test_two_items_are_refused_with_redo_from_start(self):
-        with GameDir(course_names(3)) as game:
+        with GameDir(course_names(3), game="GOLF") as game:
             result = run_redirected(game.path, stdin=b"1,2\n3\n")
             out = result.stdout.decode("latin-1")
             self.assertIn(PROMPT + "1,2\n\nRedo from start\n" + PROMPT + "3\n", out)
@@ -59,14 +59,13 @@ class ChoiceRedirected(z27e2e.E2ETest):
 
     def test_other_extensions_are_activated_too(self):
         for chosen in ("ABC.Z21", "X.Z2"):
-            with self.subTest(chosen=chosen), GameDir([chosen, "B.Z20"]) as game:
+            with self.subTest(chosen=chosen), GameDir([chosen, "Z.Z20"], game="GOLF") as game:
                 run_redirected(game.path, stdin=b"1\n")
                 self.assertEqual(active(game), [chosen.split(".")[0] + ".Z27"])
 
     def test_exactly_one_course_is_active_when_the_game_starts(self):
-        with GameDir(["A.Z27", "B.Z20", "C.Z27"]) as game:
+        with GameDir(["A.Z27", "B.Z20", "C.Z27"], game="GOLF") as game:
             game.write("GOLF", "#!/bin/sh\nls *.Z27 > seen\n", mode=0o755)
-            os.remove(os.path.join(game.path, "GOLF.EXE"))
             result = run_redirected(game.path, stdin=b"2\n")
             self.assertEqual(result.returncode, 0)
             with open(os.path.join(game.path, "seen")) as f:
@@ -74,15 +73,14 @@ class ChoiceRedirected(z27e2e.E2ETest):
 
     def test_game_ending_badly_still_ends_normally_without_output(self):
         for script in ("exit 3", "kill -KILL $$"):
-            with self.subTest(script=script), GameDir(["A.Z20"]) as game:
+            with self.subTest(script=script), GameDir(["A.Z20"], game="GOLF") as game:
                 game.write("GOLF", "#!/bin/sh\n" + script + "\n", mode=0o755)
-                os.remove(os.path.join(game.path, "GOLF.EXE"))
                 result = run_redirected(game.path, stdin=b"1\n")
                 self.assertEqual(result.returncode, 0)
                 self.assertTrue(result.stdout.decode().endswith(PROMPT + "1\n"))
 
     def test_missing_interpreter_is_an_illegal_function_call(self):
-        with GameDir(["A.Z20"]) as game:
+        with GameDir(["A.Z20"], game="GOLF") as game:
             result = run_redirected(game.path, stdin=b"1\n",
                                     env={"COMSPEC": "/nonexistent/command.com"})
             self.assertEqual(result.returncode, 0)
@@ -90,7 +88,7 @@ class ChoiceRedirected(z27e2e.E2ETest):
                              PROMPT + "1\n\nIllegal function call " + REPORT + "\n$")
 
     def test_interpreter_from_comspec_gets_dash_c_and_the_command(self):
-        with GameDir(["A.Z20"]) as game:
+        with GameDir(["A.Z20"], game="GOLF") as game:
             shell = game.write("myshell", '#!/bin/sh\necho "ARGS:$*" > args\n', mode=0o755)
             run_redirected(game.path, stdin=b"1\n", env={"COMSPEC": shell})
             with open(os.path.join(game.path, "args")) as f:
@@ -100,7 +98,7 @@ class ChoiceRedirected(z27e2e.E2ETest):
 class ChoiceInTerminal(z27e2e.E2ETest):
     def test_choice_runs_the_game_and_ends_with_the_terminal_as_it_was(self):
         names = course_names(5)
-        with GameDir(names) as game, Terminal(game.path) as term:
+        with GameDir(names, game="GOLF") as game, Terminal(game.path) as term:
             term.wait_text(PROMPT.strip())
             term.type("3")
             term.keys("Enter")
@@ -114,7 +112,7 @@ class ChoiceInTerminal(z27e2e.E2ETest):
     def test_invalid_answer_redraws_the_menu_with_the_prompt_below(self):
         names = course_names(5)
         rows, cursor = expected_screen([n.split(".")[0] for n in names])
-        with GameDir(names) as game, Terminal(game.path) as term:
+        with GameDir(names, game="GOLF") as game, Terminal(game.path) as term:
             term.wait_text(PROMPT.strip())
             term.type("abc")
             term.keys("Enter")
@@ -124,7 +122,7 @@ class ChoiceInTerminal(z27e2e.E2ETest):
             self.assertEqual(active(game), [])
 
     def test_enter_alone_writes_the_prompt_again_on_the_same_row(self):
-        with GameDir(course_names(5)) as game, Terminal(game.path) as term:
+        with GameDir(course_names(5), game="GOLF") as game, Terminal(game.path) as term:
             term.wait_text(PROMPT.strip())
             term.keys("Enter")
             term.wait_cursor(7, len(PROMPT) + 1)
@@ -133,7 +131,7 @@ class ChoiceInTerminal(z27e2e.E2ETest):
 
     def test_prompt_on_the_last_scroll_row_moves_up_with_every_empty_answer(self):
         names = course_names(86)
-        with GameDir(names) as game, Terminal(game.path) as term:
+        with GameDir(names, game="GOLF") as game, Terminal(game.path) as term:
             term.wait_for(lambda s: s[23].startswith(PROMPT), "the prompt on row 24")
             term.keys("Enter")
             term.wait_for(lambda s: s[22].startswith(PROMPT) and s[23].startswith(PROMPT),
@@ -141,22 +139,20 @@ class ChoiceInTerminal(z27e2e.E2ETest):
             term.wait_cursor(24, len(PROMPT) + 1)
 
     def test_chosen_course_removed_while_the_menu_is_shown(self):
-        with GameDir(["A.Z20", "B.Z20"]) as game, Terminal(game.path) as term:
+        with GameDir(["A.Z20", "B.Z20"], game="GOLF") as game, Terminal(game.path) as term:
             term.wait_text(PROMPT.strip())
             os.remove(os.path.join(game.path, "B.Z20"))
             term.type("2")
             term.keys("Enter")
             screen = term.wait_text("Hit any key to return to system")
             self.assertTrue(any(re.match("File not found " + REPORT, row) for row in screen))
-            term.keys("x")
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(term.press_until_exit("x"), 0)
             self.assertTrue(term.mode_restored())
-            self.assertEqual(game.files(), ["A.Z20", "GOLF.EXE"])
+            self.assertEqual(game.files(), ["A.Z20", "GOLF"])
 
     def test_game_leaving_raw_mode_behind(self):
-        with GameDir(["A.Z20"]) as game:
+        with GameDir(["A.Z20"], game="GOLF") as game:
             game.write("GOLF", "#!/bin/sh\nstty raw -echo\n", mode=0o755)
-            os.remove(os.path.join(game.path, "GOLF.EXE"))
             with Terminal(game.path) as term:
                 term.wait_text(PROMPT.strip())
                 term.type("1")
@@ -165,11 +161,10 @@ class ChoiceInTerminal(z27e2e.E2ETest):
                 self.assertTrue(term.mode_restored())
 
     def test_sigterm_while_the_game_runs_goes_to_the_game(self):
-        with GameDir(["A.Z20"]) as game:
+        with GameDir(["A.Z20"], game="GOLF") as game:
             game.write("GOLF", "#!/bin/sh\ntrap 'echo game got TERM > got; exit 0' TERM\n"
                                "echo started > started\nwhile :; do sleep 0.05; done\n",
                        mode=0o755)
-            os.remove(os.path.join(game.path, "GOLF.EXE"))
             with Terminal(game.path) as term:
                 term.wait_text(PROMPT.strip())
                 term.type("1")
@@ -178,10 +173,7 @@ class ChoiceInTerminal(z27e2e.E2ETest):
                 deadline = time.monotonic() + z27e2e.WAIT
                 while not os.path.exists(started) and time.monotonic() < deadline:
                     time.sleep(0.02)
-                pids = [int(p) for p in os.popen("pgrep -x z27").read().split()]
-                mine = [p for p in pids if os.readlink("/proc/%d/cwd" % p) == game.path]
-                self.assertEqual(len(mine), 1)
-                os.kill(mine[0], signal.SIGTERM)
+                os.kill(term.program_pid(), signal.SIGTERM)
                 self.assertEqual(term.wait_exit(), 128 + signal.SIGTERM)
                 self.assertTrue(term.mode_restored())
                 with open(os.path.join(game.path, "got")) as f:

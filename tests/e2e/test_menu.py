@@ -74,7 +74,9 @@ class MenuRedirected(z27e2e.E2ETest):
                 with GameDir(names) as game:
                     result = run_redirected(game.path, stdin=b"")
                     self.assertEqual(result.returncode, 0)
-                    text = "\n".join(menu_lines([n.split(".")[0] for n in names])) + "\n"
+                    # The scan ends with an empty line, which the menu's clear takes
+                    # off the screen but not out of the redirected output.
+                    text = "\n" + "\n".join(menu_lines([n.split(".")[0] for n in names])) + "\n"
                     out = result.stdout.decode("latin-1")
                     self.assertTrue(out.startswith(text + PROMPT), out[:400])
                     rest = out[len(text + PROMPT):]

@@ -54,25 +54,26 @@ class Messages(z27e2e.E2ETest):
 
 class RunTimeErrors(z27e2e.E2ETest):
     def test_report_and_key_prompt_in_a_terminal(self):
-        # ABC.Z27 cannot become ABC.Z20 while that exists: the report stands below an
-        # empty first row, then an empty row and the key prompt.
+        # ABC.Z27 cannot become ABC.Z20 while that exists. The scan has written its
+        # empty line; the cursor stands at the start of row 2, which stays empty above
+        # the report; then an empty row and the key prompt.
         with GameDir(["ABC.Z27", "ABC.Z20"]) as game, Terminal(game.path) as term:
             screen = term.wait_text("Hit any key to return to system")
-            self.assertEqual(screen[0].strip(), "")
-            self.assertRegex(screen[1], "^File already exists " + REPORT + " *$")
-            self.assertEqual(screen[2].strip(), "")
-            self.assertEqual(screen[3].rstrip(), "Hit any key to return to system")
-            term.keys("x")
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual([row.strip() for row in screen[:2]], ["", ""])
+            self.assertRegex(screen[2], "^File already exists " + REPORT + " *$")
+            self.assertEqual(screen[3].strip(), "")
+            self.assertEqual(screen[4].rstrip(), "Hit any key to return to system")
+            self.assertEqual(term.press_until_exit("x"), 0)
             self.assertTrue(term.mode_restored())
-            self.assertEqual(term.cursor()[:2], (5, 1))
+            self.assertEqual(term.cursor()[:2], (6, 1))
             self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.EXE"])
 
     def test_report_redirected_has_no_key_prompt(self):
         with GameDir(["ABC.Z27", "ABC.Z20"]) as game:
             result = run_redirected(game.path)
             self.assertEqual(result.returncode, 0)
-            self.assertRegex(result.stdout.decode(), "^\nFile already exists " + REPORT + "\n$")
+            # the scan's empty line, then the report's own line end before the report
+            self.assertRegex(result.stdout.decode(), "^\n\nFile already exists " + REPORT + "\n$")
 
     def test_same_failure_same_place(self):
         outs = set()
@@ -87,7 +88,7 @@ class RunTimeErrors(z27e2e.E2ETest):
             with Terminal(game.path, stdin_file=empty) as term:
                 self.assertEqual(term.wait_exit(), 0)
                 screen = term.screen()
-                self.assertRegex(screen[1], "^File already exists " + REPORT)
+                self.assertRegex(screen[2], "^File already exists " + REPORT)
                 self.assertFalse(any("Hit any key" in row for row in screen))
 
     def test_closed_pipe_on_standard_output_is_ignored(self):
@@ -108,8 +109,7 @@ class BreakAndSignals(z27e2e.E2ETest):
             screen = term.wait_text("Hit any key to return to system")
             self.assertEqual(screen[6].rstrip(), PROMPT + "12*Break*")
             self.assertEqual(screen[7].rstrip(), "Hit any key to return to system")
-            term.keys("C-c")  # any key ends the wait, Ctrl-C too
-            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(term.press_until_exit("C-c"), 0)  # any key ends the wait, Ctrl-C too
             self.assertTrue(term.mode_restored())
             self.assertEqual(term.cursor(), (9, 1, True))
             self.assertEqual(game.files(), sorted(course_names(5) + ["GOLF.EXE"]))
@@ -119,10 +119,7 @@ class BreakAndSignals(z27e2e.E2ETest):
             with self.subTest(signal=sig), GameDir(course_names(3)) as game, \
                     Terminal(game.path) as term:
                 term.wait_text(PROMPT.strip())
-                pids = [int(p) for p in os.popen("pgrep -x z27").read().split()]
-                mine = [p for p in pids if os.readlink("/proc/%d/cwd" % p) == game.path]
-                self.assertEqual(len(mine), 1)
-                os.kill(mine[0], sig)
+                os.kill(term.program_pid(), sig)
                 self.assertEqual(term.wait_exit(), 128 + sig)
                 self.assertTrue(term.mode_restored())
                 self.assertTrue(term.cursor()[2])  # the cursor is shown again

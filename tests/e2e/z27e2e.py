@@ -142,6 +142,19 @@ class Terminal:
     def pid(self):
         return int(self._tmux("display-message", "-p", "-t", "0", "#{pane_pid}").stdout)
 
+    def program_pid(self):
+        """The pid of the program: the child of the pane's shell wrapper."""
+        shell = self.pid()
+        deadline = time.monotonic() + WAIT
+        while True:
+            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                children = f.read().split()
+            if children:
+                return int(children[0])
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not start")
+            time.sleep(0.02)
+
     def wait_for(self, predicate, what="the screen"):
         """Waits, with a bound, until predicate(screen rows) holds; returns the rows."""
         deadline = time.monotonic() + WAIT
@@ -190,6 +203,19 @@ class Terminal:
 
     def keys(self, *names):
         self._tmux("send-keys", "-t", "0", *names)
+
+    def press_until_exit(self, key="x"):
+        """Presses a key until the program ends (the key prompt drops the keys typed
+        before its wait begins); returns the exit code."""
+        path = os.path.join(self.state, "rc")
+        deadline = time.monotonic() + WAIT
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end; screen:\n"
+                                     + "\n".join(self.screen()))
+            self.keys(key)
+            time.sleep(0.1)
+        return self.wait_exit()
 
     def resize(self, width, height):
         self._tmux("resize-window", "-x", str(width), "-y", str(height))

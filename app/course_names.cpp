@@ -1,0 +1,67 @@
+// ScanCourses with its stages: the collection (discovery.cpp), then the padding and
+// deactivation of the names, then their order.
+#include "app/course_names.h"
+
+#include "app/course_selection.h"
+#include "services/files/rename_file.h"
+
+namespace z27 {
+
+std::string PaddedCourseName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1, 3);
+  std::string padded(base);
+  if (padded.size() < 8) padded.append(8 - padded.size(), ' ');
+  padded += '.';
+  padded += extension;
+  return padded;
+}
+
+bool ActiveCourse(const std::string& padded) { return padded.compare(9, 3, "Z27") == 0; }
+
+std::string InactiveCourse(const std::string& padded) { return padded.substr(0, 8) + ".Z20"; }
+
+void CourseSelection::ScanCourses() {
+  CollectCourseNames();
+  NormaliseCourseNames();
+  SortCourseNames();
+}
+
+void CourseSelection::NormaliseCourseNames() {
+  for (int j = 1; j <= courseCount; ++j) {
+    std::string& slot = CourseTable[static_cast<size_t>(j)];
+    slot = PaddedCourseName(slot);
+    if (ActiveCourse(slot)) {
+      s_.files.RenameFile(slot, InactiveCourse(slot));
+      slot = InactiveCourse(slot);
+    }
+  }
+  for (const std::string& name : surplusActive_) {
+    std::string padded = PaddedCourseName(name);
+    s_.files.RenameFile(padded, InactiveCourse(padded));
+  }
+  surplusActive_.clear();
+}
+
+void CourseSelection::SortCourseNames() {
+  // An exchange sort whose passes end where the previous pass made its last exchange;
+  // names compare byte by byte as unsigned codes, so the blanks of a short base sort
+  // before any character of a longer one.
+  int passLimit = courseCount;
+  while (passLimit != 0) {
+    int lastExchange = 0;
+    for (int k = 1; k <= passLimit - 1; ++k) {
+      std::string& left = CourseTable[static_cast<size_t>(k)];
+      std::string& right = CourseTable[static_cast<size_t>(k + 1)];
+      if (left.compare(right) > 0) {
+        left.swap(right);
+        lastExchange = k;
+      }
+    }
+    passLimit = lastExchange;
+  }
+}
+
+}  // namespace z27

@@ -1,0 +1,64 @@
+// For the course selection's tests: every service it needs, in memory, over a given
+// file system. The program end throws ProgramEnded instead of ending the process; the
+// keyboard has no keys and no command can be started.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/course_selection.h"
+#include "platform/file_system.h"
+#include "platform/key_source.h"
+#include "platform/process.h"
+#include "platform/system_port.h"
+#include "services/console/answer_input.h"
+#include "services/console/text_console.h"
+#include "services/files/directory_search.h"
+#include "services/files/rename_file.h"
+#include "services/system/program_end.h"
+#include "services/system/run_command.h"
+
+namespace z27 {
+
+// How a test sees the end of the process.
+struct ProgramEnded {
+  int exitCode;
+};
+
+class ThrowingSystem : public SystemPort {
+ public:
+  [[noreturn]] void EndProcess(int exitCode) override { throw ProgramEnded{exitCode}; }
+};
+
+class NoKeys : public KeySource {
+ public:
+  PcKey ReadKey() override { throw ProgramEnded{-1}; }
+  bool KeyWaiting() override { return false; }
+  void DiscardTypeAhead() override {}
+};
+
+class NoProcesses : public ProcessPort {
+ public:
+  std::vector<std::string> Environment() override { return {}; }
+  std::string CurrentDirectory() override { return "/"; }
+  std::string DefaultSearchPath() override { return "/bin"; }
+  StartOutcome Run(const ProcessStart&) override { return StartOutcome::Refused; }
+};
+
+struct TestServices {
+  explicit TestServices(FileSystem& fileSystem) : search(fileSystem), files(fileSystem) {}
+
+  Services Get() { return Services{console, search, files, answers, commands, end}; }
+
+  TextConsole console{ConsoleSetup{}};
+  DirectorySearch search;
+  FileRenamer files;
+  NoKeys keys;
+  AnswerInput answers{console, &keys, nullptr};
+  NoProcesses processes;
+  CommandLauncher commands{CommandLauncherSetup{console, nullptr, processes}};
+  ThrowingSystem system;
+  ProgramEnd end{ProgramEndSetup{console, nullptr, nullptr, system, StartUpRecord{false, true}}};
+};
+
+}  // namespace z27

@@ -1,0 +1,108 @@
+// The current directory, as the directory search and the file renaming see it.
+//
+// FileSystem reads the current directory as a stream of names, tells the details of a
+// name (what kind of entry it is, its size, its last change, whether the user may write
+// it), finds the names that equal a name without regard to letter case, and renames a
+// file without ever replacing another. Names are plain byte strings of the current
+// directory, never paths. The POSIX implementation lives in platform/posix/; tests use
+// an in-memory double.
+//
+// It is not for matching patterns or for the MS-DOS form of names: that belongs to the
+// services (services/files/). System error numbers never cross this interface; every
+// failure arrives as a FileError.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace z27 {
+
+// Why a file operation failed, in the terms the services decide on.
+enum class FileError {
+  None,              // it worked
+  NotFound,          // no such entry, or the current directory has gone
+  Exists,            // the new name exists already (or names a directory that is not empty)
+  CrossDevice,       // old and new name lie on different devices
+  NotDirectory,      // a part of the path is not a directory
+  PermissionDenied,  // not allowed, a read-only file system, or the entry is busy
+  IoError,           // the device failed while it was read or written
+  NameTooLong,       // a name the system cannot hold
+  OutOfMemory,       // the system ran out of memory
+  TooManyOpen,       // the process or the system has too many files open
+  Other,             // any other refusal
+};
+
+enum class EntryKind {
+  RegularFile,
+  LinkToRegularFile,  // a symbolic link whose target is a regular file
+  Directory,          // a directory, or a symbolic link whose target is one
+  Other,              // a device, socket or FIFO, or a link to one
+  Dangling,           // a symbolic link whose target cannot be reached
+};
+
+// A moment in local time, broken down; month 1 to 12, day 1 to 31.
+struct LocalTime {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+struct EntryDetails {
+  EntryKind kind = EntryKind::RegularFile;
+  uint64_t size = 0;         // of the target, for a link that reaches one
+  LocalTime lastChange;      // of the target, for a link that reaches one
+  bool writable = false;     // whether the user may write the file
+};
+
+// What the directory itself tells of an entry's kind, without a look at the entry.
+enum class KindHint {
+  Unknown,       // the directory does not say
+  RegularFile,
+  Directory,
+  SymbolicLink,  // whatever its target is
+  Other,         // a device, socket or FIFO
+};
+
+// One pass over the names of a directory, in the order the system keeps them.
+// "." and ".." are not delivered.
+class DirectoryStream {
+ public:
+  virtual ~DirectoryStream() = default;
+  // The next name: FileError::None with `name` and `hint` set; FileError::NotFound at
+  // the end of the directory (both untouched); any other error when reading failed.
+  virtual FileError Next(std::string& name, KindHint& hint) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Starts a pass over the current directory. On failure, nothing and `error` tells
+  // why (NotFound when the directory has gone, PermissionDenied when it may not be read).
+  virtual std::unique_ptr<DirectoryStream> OpenCurrentDirectory(FileError& error) = 0;
+
+  // The details of the entry `name` of the current directory; a symbolic link is
+  // described by its target. NotFound when there is no such entry; IoError when the
+  // device failed.
+  virtual FileError Details(std::string_view name, EntryDetails& details) = 0;
+
+  // Every name in the current directory whose upper-case form (letters a to z as A to
+  // Z) equals that of `name`: the name in upper case first, when it exists, then the
+  // others in directory order. IoError when reading the directory failed.
+  virtual FileError NamesIgnoringCase(std::string_view name,
+                                      std::vector<std::string>& names) = 0;
+
+  // Gives the entry `from` the name `to`, within the current directory. Refuses with
+  // Exists when an entry named exactly `to` exists: no entry is ever replaced, and the
+  // test cannot be overtaken by another process where the system offers an exclusive
+  // rename. On every failure the directory is as it was.
+  virtual FileError RenameNoReplace(std::string_view from, std::string_view to) = 0;
+};
+
+}  // namespace z27

@@ -1,0 +1,73 @@
+// KeyDecoder: turns the bytes that a terminal sends for its keys into the PC key codes
+// (character code and scan code) that the answer line acts on.
+//
+// The decoder is a pure function over a byte buffer: it reads no device and keeps no
+// time. Which bytes are which key comes from two places:
+//   - the key strings of the terminal database (kcub1, khome, kf1, ...), looked up by
+//     name when the decoder is built; they take precedence;
+//   - the usual forms of xterm and its relatives, for terminals whose database entry
+//     lacks a key or describes another keypad mode: CSI and SS3 sequences with the
+//     modifier parameter (CSI 1;5D is Ctrl-Left), the numbered CSI ~ keys, the rxvt
+//     forms and the Linux console's function keys.
+// Single bytes are the keys of the PC keyboard that deliver them: 0Dh Enter, 08h and
+// 7Fh Backspace, 03h the break key (Ctrl-C), 00h Ctrl-2, other bytes their character.
+// ESC followed by a letter or digit is the Alt key of that letter or digit. In a UTF-8
+// locale a multi-byte character is its PC code. Anything else that starts with ESC
+// and forms no known key is swallowed whole as kKeyWithoutAction.
+//
+// Not here: waiting. A lone ESC is the Esc key only when nothing follows it within a
+// short time; the reader (posix_keys.h) waits and then asks again with
+// moreMayFollow = false.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_source.h"
+
+namespace z27 {
+
+// The byte sequence that the terminal sends for a key, by its terminal-database name
+// ("kcub1", "kf1", "kLFT5", ...); empty when the terminal has none.
+using KeyStringLookup = std::function<std::string(std::string_view terminfoName)>;
+
+struct DecodedKey {
+  PcKey key;
+  size_t length = 0;  // bytes of the buffer that the key took, at least 1
+  friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
+};
+
+class KeyDecoder {
+ public:
+  // Builds the table of key strings from `keyStrings`. `utf8`: the terminal sends
+  // UTF-8; otherwise every byte from 80h up is a key without an action.
+  KeyDecoder(const KeyStringLookup& keyStrings, bool utf8);
+
+  // The first key in `bytes`, or nothing when `bytes` is the start of a longer key
+  // and moreMayFollow is true (read more and ask again). With moreMayFollow false
+  // the result is always a key: what has been read is taken as it stands.
+  // REQUIRES: !bytes.empty().
+  std::optional<DecodedKey> Decode(std::string_view bytes, bool moreMayFollow) const;
+
+  // The longest key sequence the decoder waits for; past it bytes are swallowed.
+  static constexpr size_t kMaxSequence = 32;
+
+ private:
+  struct Entry {
+    std::string bytes;
+    PcKey key;
+  };
+
+  void Add(std::string bytes, PcKey key);
+  std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
+  std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
+
+  std::vector<Entry> table_;
+  bool utf8_;
+};
+
+}  // namespace z27

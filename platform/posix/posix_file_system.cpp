@@ -1,0 +1,367 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace z27 {
+namespace {
+
+// Names longer than this are never remembered: no 8.3 name is, so the program never
+// asks for one, and a lookup of such a name reads the directory instead.
+constexpr size_t kLongestRemembered = 12;
+
+bool HasLowerCase(std::string_view name) {
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
+std::string UpperCase(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string Terminated(std::string_view name) { return std::string(name); }
+
+PosixFileSystem::Stamp StampOf(const struct stat& info) {
+  PosixFileSystem::Stamp stamp;
+  stamp.device = static_cast<unsigned long long>(info.st_dev);
+  stamp.inode = static_cast<unsigned long long>(info.st_ino);
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.changedSeconds = info.st_ctim.tv_sec;
+  stamp.changedNanoseconds = info.st_ctim.tv_nsec;
+  return stamp;
+}
+
+LocalTime LocalTimeOf(time_t moment) {
+  struct tm parts {};
+  LocalTime local;
+  if (localtime_r(&moment, &parts) == nullptr) return local;
+  local.year = parts.tm_year + 1900;
+  local.month = parts.tm_mon + 1;
+  local.day = parts.tm_mday;
+  local.hour = parts.tm_hour;
+  local.minute = parts.tm_min;
+  local.second = parts.tm_sec;
+  return local;
+}
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::RegularFile;
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  return EntryKind::Other;
+}
+
+KindHint HintOf(unsigned char type) {
+  switch (type) {
+    case DT_REG: return KindHint::RegularFile;
+    case DT_DIR: return KindHint::Directory;
+    case DT_LNK: return KindHint::SymbolicLink;
+    case DT_UNKNOWN: return KindHint::Unknown;
+    default: return KindHint::Other;
+  }
+}
+
+// A pass over the current directory. While it reads, it gathers the names that hold a
+// lower-case letter; when it reaches the end without a failure, it hands them to the
+// file system, stamped with the directory as it was when the pass began.
+class PosixDirectoryStream : public DirectoryStream {
+ public:
+  PosixDirectoryStream(PosixFileSystem& owner, DIR* directory,
+                       const PosixFileSystem::Stamp& stamp)
+      : owner_(owner), directory_(directory), stamp_(stamp) {}
+  ~PosixDirectoryStream() override { closedir(directory_); }
+
+  FileError Next(std::string& name, KindHint& hint) override {
+    for (;;) {
+      errno = 0;
+      const struct dirent* entry = readdir(directory_);
+      if (entry == nullptr) return Finish(errno);
+      const char* text = entry->d_name;
+      if (text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0))) continue;
+      name.assign(text);
+      hint = HintOf(entry->d_type);
+      if (name.size() <= kLongestRemembered && HasLowerCase(name)) {
+        memory_[UpperCase(name)].push_back(name);
+      }
+      return FileError::None;
+    }
+  }
+
+ private:
+  FileError Finish(int error) {
+    if (error != 0) return FileErrorFromErrno(error);
+    if (!finished_) owner_.RememberPass(stamp_, std::move(memory_));
+    finished_ = true;
+    return FileError::NotFound;
+  }
+
+  PosixFileSystem& owner_;
+  DIR* directory_;
+  PosixFileSystem::Stamp stamp_;
+  PosixFileSystem::CaseMemory memory_;
+  bool finished_ = false;
+};
+
+bool LinkRefused(int error) {
+  // The file system cannot hold a second name for the file (or may not for this user,
+  // or the entry is a directory): another way has to be taken.
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+         error == ENOSYS || error == EXDEV;
+}
+
+}  // namespace
+
+// Whether the user may write a file of these permissions, from the permission bits and
+// the user's ids alone: one system call per file fewer than asking access(), which
+// matters when a search examines thousands of courses. Access control lists are not
+// consulted; a file system mounted read-only makes every file read-only.
+struct WritePermission {
+ public:
+  WritePermission() : user_(geteuid()), group_(getegid()) {
+    int count = getgroups(0, nullptr);
+    if (count > 0) {
+      groups_.resize(static_cast<size_t>(count));
+      count = getgroups(count, groups_.data());
+      groups_.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    }
+  }
+
+  bool Allows(const struct stat& info, bool readOnlyMount) const {
+    if (readOnlyMount) return false;
+    if (user_ == 0) return true;
+    if (info.st_uid == user_) return (info.st_mode & S_IWUSR) != 0;
+    if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+    return (info.st_mode & S_IWOTH) != 0;
+  }
+
+ private:
+  bool InGroup(gid_t group) const {
+    return group == group_ || std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+  }
+
+  uid_t user_;
+  gid_t group_;
+  std::vector<gid_t> groups_;
+};
+
+FileError FileErrorFromErrno(int error) {
+  switch (error) {
+    case 0: return FileError::None;
+    case ENOENT: return FileError::NotFound;
+    case EEXIST:
+    case ENOTEMPTY: return FileError::Exists;
+    case EXDEV: return FileError::CrossDevice;
+    case ENOTDIR: return FileError::NotDirectory;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY: return FileError::PermissionDenied;
+    case EIO: return FileError::IoError;
+    case ENAMETOOLONG: return FileError::NameTooLong;
+    case ENOMEM: return FileError::OutOfMemory;
+    case EMFILE:
+    case ENFILE: return FileError::TooManyOpen;
+    default: return FileError::Other;
+  }
+}
+
+int RenameExclusive(const char* from, const char* to) {
+  // The one place where the systems differ: which call renames without replacing.
+#if defined(RENAME_NOREPLACE)
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+#elif defined(RENAME_EXCL)
+  return renamex_np(from, to, RENAME_EXCL) == 0 ? 0 : errno;
+#else
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+int RenameByLink(const char* from, const char* to) {
+  // link() refuses an existing new name by itself, so no other process can slip a file
+  // in between; a link to a symbolic link is a link to the link itself.
+  if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) {
+    return LinkRefused(errno) ? ENOTSUP : errno;
+  }
+  if (unlink(from) != 0) {
+    int error = errno;
+    unlink(to);  // the file keeps its old name alone, as before the call
+    return error;
+  }
+  return 0;
+}
+
+int RenameAfterCheck(const char* from, const char* to) {
+  struct stat info;
+  if (lstat(to, &info) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return rename(from, to) == 0 ? 0 : errno;
+}
+
+PosixFileSystem::PosixFileSystem() : writePermission_(std::make_unique<WritePermission>()) {}
+PosixFileSystem::~PosixFileSystem() = default;
+
+std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
+  DIR* directory = opendir(".");
+  if (directory == nullptr) {
+    error = FileErrorFromErrno(errno);
+    return nullptr;
+  }
+  struct stat info;
+  // A directory removed while it is current can still be opened, and reads empty.
+  error = fstat(dirfd(directory), &info) != 0 ? FileErrorFromErrno(errno)
+          : info.st_nlink == 0                ? FileError::NotFound
+                                              : FileError::None;
+  if (error != FileError::None) {
+    closedir(directory);
+    return nullptr;
+  }
+  struct statvfs mount;
+  readOnlyMount_ = fstatvfs(dirfd(directory), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+  readOnlyMountKnown_ = true;
+  return std::make_unique<PosixDirectoryStream>(*this, directory, StampOf(info));
+}
+
+FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details) {
+  std::string path = Terminated(name);
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return FileErrorFromErrno(errno);
+  details.kind = KindOf(info.st_mode);
+  if (S_ISLNK(info.st_mode)) {
+    struct stat target;
+    if (stat(path.c_str(), &target) == 0) {
+      info = target;
+      details.kind = S_ISREG(target.st_mode) ? EntryKind::LinkToRegularFile
+                                             : KindOf(target.st_mode);
+    } else if (errno == EIO) {
+      return FileError::IoError;
+    } else {
+      details.kind = EntryKind::Dangling;
+    }
+  }
+  details.size = static_cast<uint64_t>(info.st_size);
+  details.lastChange = LocalTimeOf(info.st_mtime);
+  if (!readOnlyMountKnown_) {
+    struct statvfs mount;
+    readOnlyMount_ = statvfs(".", &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+    readOnlyMountKnown_ = true;
+  }
+  details.writable = details.kind != EntryKind::Dangling &&
+                     writePermission_->Allows(info, readOnlyMount_);
+  return FileError::None;
+}
+
+void PosixFileSystem::RememberPass(const Stamp& stamp, CaseMemory&& memory) {
+  memoryStamp_ = stamp;
+  memory_ = std::move(memory);
+  memoryValid_ = true;
+}
+
+FileError PosixFileSystem::StampOfCurrentDirectory(Stamp& stamp) const {
+  struct stat info;
+  if (stat(".", &info) != 0) return FileErrorFromErrno(errno);
+  stamp = StampOf(info);
+  return FileError::None;
+}
+
+FileError PosixFileSystem::ReadWholeDirectory() {
+  FileError error;
+  std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
+  if (!stream) return error;
+  std::string name;
+  KindHint hint;
+  while ((error = stream->Next(name, hint)) == FileError::None) {
+  }
+  return error == FileError::NotFound ? FileError::None : error;
+}
+
+FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
+                                             std::vector<std::string>& names) {
+  names.clear();
+  std::string upper = UpperCase(name);
+  struct stat info;
+  if (lstat(upper.c_str(), &info) == 0) {
+    names.push_back(upper);
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return FileErrorFromErrno(errno);
+  }
+  if (upper.size() > kLongestRemembered) {
+    // Never remembered: read the directory for it.
+    FileError error;
+    std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
+    if (!stream) return error;
+    std::string entry;
+    KindHint hint;
+    while ((error = stream->Next(entry, hint)) == FileError::None) {
+      if (entry != upper && UpperCase(entry) == upper) names.push_back(entry);
+    }
+    return error == FileError::NotFound ? FileError::None : error;
+  }
+  Stamp now;
+  if (FileError error = StampOfCurrentDirectory(now); error != FileError::None) return error;
+  if (!memoryValid_ || !(now == memoryStamp_)) {
+    memoryValid_ = false;
+    if (FileError error = ReadWholeDirectory(); error != FileError::None) return error;
+  }
+  auto found = memory_.find(upper);
+  if (found != memory_.end()) names.insert(names.end(), found->second.begin(), found->second.end());
+  return FileError::None;
+}
+
+void PosixFileSystem::NoteOwnRename(const Stamp& before, std::string_view from,
+                                    std::string_view to) {
+  Stamp after;
+  if (!memoryValid_ || !(before == memoryStamp_) ||
+      StampOfCurrentDirectory(after) != FileError::None) {
+    memoryValid_ = false;  // someone else changed the directory too: read it again
+    return;
+  }
+  if (from.size() <= kLongestRemembered && HasLowerCase(from)) {
+    auto found = memory_.find(UpperCase(from));
+    if (found != memory_.end()) {
+      std::erase(found->second, std::string(from));
+      if (found->second.empty()) memory_.erase(found);
+    }
+  }
+  if (to.size() <= kLongestRemembered && HasLowerCase(to)) {
+    memory_[UpperCase(to)].push_back(std::string(to));
+  }
+  memoryStamp_ = after;
+}
+
+FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
+  std::string oldPath = Terminated(from);
+  std::string newPath = Terminated(to);
+  Stamp before;
+  bool stamped = StampOfCurrentDirectory(before) == FileError::None;
+  int error = RenameExclusive(oldPath.c_str(), newPath.c_str());
+  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+    error = RenameByLink(oldPath.c_str(), newPath.c_str());
+    if (error == ENOTSUP) error = RenameAfterCheck(oldPath.c_str(), newPath.c_str());
+  }
+  if (error != 0) return FileErrorFromErrno(error);
+  if (stamped) {
+    NoteOwnRename(before, from, to);
+  } else {
+    memoryValid_ = false;
+  }
+  return FileError::None;
+}
+
+}  // namespace z27

@@ -1,0 +1,305 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace z27 {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A fresh temporary directory that is the current directory for the test.
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/z27-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    chmod(directory_.c_str(), 0755);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  static void Create(const std::string& name, const std::string& content = "x",
+                     mode_t mode = 0644) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+    chmod(name.c_str(), mode);
+  }
+
+  static Names Listing() {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string Content(const std::string& name) {
+    std::string text(100, '\0');
+    int fd = open(name.c_str(), O_RDONLY);
+    if (fd < 0) return "<none>";
+    ssize_t n = read(fd, text.data(), text.size());
+    close(fd);
+    text.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return text;
+  }
+
+  // Runs `body` in a child process without the privileges of root (which would pass
+  // over every permission); gives the value it returns.
+  int AsUnprivileged(const std::function<int()>& body) {
+    chmod(directory_.c_str(), 0755);
+    pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
+      _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 201;
+  }
+
+  std::string directory_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
+  Create("ABC.Z20");
+  Create("golf.exe");
+  mkdir("SUB", 0755);
+  PosixFileSystem files;
+  FileError error = FileError::Other;
+  auto stream = files.OpenCurrentDirectory(error);
+  ASSERT_EQ(error, FileError::None);
+  Names names;
+  std::string name;
+  KindHint hint;
+  std::map<std::string, KindHint> hints;
+  while ((error = stream->Next(name, hint)) == FileError::None) {
+    names.push_back(name);
+    hints[name] = hint;
+  }
+  EXPECT_EQ(error, FileError::NotFound);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{"ABC.Z20", "SUB", "golf.exe"}));
+  // ext4, tmpfs and the like tell the kind in the directory; others may not.
+  EXPECT_TRUE(hints["SUB"] == KindHint::Directory || hints["SUB"] == KindHint::Unknown);
+  EXPECT_TRUE(hints["ABC.Z20"] == KindHint::RegularFile || hints["ABC.Z20"] == KindHint::Unknown);
+}
+
+TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpened) {
+  std::filesystem::create_directory("gone");
+  std::filesystem::current_path("gone");
+  std::filesystem::remove(std::filesystem::path(directory_) / "gone");
+  PosixFileSystem files;
+  FileError error = FileError::None;
+  EXPECT_EQ(files.OpenCurrentDirectory(error), nullptr);
+  EXPECT_EQ(error, FileError::NotFound);
+}
+
+TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
+  Create("FILE.Z20", "12345");
+  mkdir("DIR.Z20", 0755);
+  symlink("FILE.Z20", "LINK.Z20");
+  symlink("DIR.Z20", "DLINK.Z20");
+  symlink("NOWHERE", "DANGLE.Z20");
+  symlink("LOOP.Z20", "LOOP.Z20");
+  mkfifo("FIFO.Z20", 0644);
+  struct Case {
+    const char* name;
+    EntryKind kind;
+  };
+  const Case cases[] = {
+      {"FILE.Z20", EntryKind::RegularFile},       {"DIR.Z20", EntryKind::Directory},
+      {"LINK.Z20", EntryKind::LinkToRegularFile}, {"DLINK.Z20", EntryKind::Directory},
+      {"DANGLE.Z20", EntryKind::Dangling},        {"LOOP.Z20", EntryKind::Dangling},
+      {"FIFO.Z20", EntryKind::Other},
+  };
+  PosixFileSystem files;
+  for (const Case& c : cases) {
+    EntryDetails details;
+    ASSERT_EQ(files.Details(c.name, details), FileError::None) << c.name;
+    EXPECT_EQ(details.kind, c.kind) << c.name;
+  }
+  EntryDetails details;
+  files.Details("LINK.Z20", details);
+  EXPECT_EQ(details.size, 5u) << "a link is described by its target";
+  EXPECT_TRUE(details.writable);
+  EXPECT_EQ(files.Details("NONE.Z20", details), FileError::NotFound);
+}
+
+TEST_F(PosixFileSystemTest, LastChangeInLocalTime) {
+  Create("A.Z20");
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  struct timespec times[2] = {{0, 0}, {732720088, 0}};  // 1993-03-21 13:21:28 UTC
+  ASSERT_EQ(utimensat(AT_FDCWD, "A.Z20", times, 0), 0);
+  PosixFileSystem files;
+  EntryDetails details;
+  ASSERT_EQ(files.Details("A.Z20", details), FileError::None);
+  LocalTime t = details.lastChange;
+  EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+            (std::vector<int>{1993, 3, 21, 13, 21, 28}));
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(PosixFileSystemTest, AFileTheUserMayNotWriteIsNotWritable) {
+  Create("RO.Z20", "x", 0444);
+  Create("RW.Z20", "x", 0666);
+  int result = AsUnprivileged([] {
+    PosixFileSystem files;
+    EntryDetails readOnly, writable;
+    files.Details("RO.Z20", readOnly);
+    files.Details("RW.Z20", writable);
+    return (readOnly.writable ? 1 : 0) + (writable.writable ? 0 : 2);
+  });
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(PosixFileSystemTest, NamesIgnoringCaseUpperCaseFirstThenDirectoryOrder) {
+  Create("abc.z20");
+  Create("ABC.Z20");
+  Create("Abc.Z20");
+  Create("DEF.Z20");
+  PosixFileSystem files;
+  Names names;
+  ASSERT_EQ(files.NamesIgnoringCase("abc.Z20", names), FileError::None);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "ABC.Z20");
+  EXPECT_EQ((Names{names[1], names[2]}.size()), 2u);
+  Names variants{names[1], names[2]};
+  std::sort(variants.begin(), variants.end());
+  EXPECT_EQ(variants, (Names{"Abc.Z20", "abc.z20"}));
+  ASSERT_EQ(files.NamesIgnoringCase("XYZ.Z20", names), FileError::None);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(PosixFileSystemTest, NamesIgnoringCaseOfALongName) {
+  Create("verylongname.z20x");
+  PosixFileSystem files;
+  Names names;
+  ASSERT_EQ(files.NamesIgnoringCase("VERYLONGNAME.Z20X", names), FileError::None);
+  EXPECT_EQ(names, Names{"verylongname.z20x"});
+}
+
+TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
+  Create("abc.z27");
+  Create("def.z27");
+  PosixFileSystem files;
+  FileError error;
+  {
+    auto stream = files.OpenCurrentDirectory(error);
+    std::string name;
+    KindHint hint;
+    while (stream->Next(name, hint) == FileError::None) {
+    }
+  }
+  ASSERT_EQ(files.RenameNoReplace("abc.z27", "ABC.Z20"), FileError::None);
+  ASSERT_EQ(files.RenameNoReplace("def.z27", "xyz.z20"), FileError::None);
+  Names names;
+  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z27", names), FileError::None);
+  EXPECT_TRUE(names.empty());
+  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
+  EXPECT_EQ(names, Names{"ABC.Z20"});
+  ASSERT_EQ(files.NamesIgnoringCase("XYZ.Z20", names), FileError::None);
+  EXPECT_EQ(names, Names{"xyz.z20"});
+}
+
+TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
+  Create("ABC.Z27");
+  PosixFileSystem files;
+  Names names;
+  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
+  EXPECT_TRUE(names.empty());
+  Create("abc.z20");  // as another process would
+  // Whatever the clock's grain, the directory's times now differ from those remembered.
+  struct timespec times[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
+  EXPECT_EQ(names, Names{"abc.z20"});
+}
+
+TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
+  Create("ABC.Z27", "active");
+  Create("ABC.Z20", "inactive");
+  PosixFileSystem files;
+  EXPECT_EQ(files.RenameNoReplace("ABC.Z27", "ABC.Z20"), FileError::Exists);
+  EXPECT_EQ(Content("ABC.Z27"), "active");
+  EXPECT_EQ(Content("ABC.Z20"), "inactive");
+  EXPECT_EQ(files.RenameNoReplace("NONE.Z27", "NONE.Z20"), FileError::NotFound);
+  EXPECT_EQ(files.RenameNoReplace("ABC.Z20", "DEF.Z20"), FileError::None);
+  EXPECT_EQ(Listing(), (Names{"ABC.Z27", "DEF.Z20"}));
+  EXPECT_EQ(Content("DEF.Z20"), "inactive");
+}
+
+TEST_F(PosixFileSystemTest, EveryWayOfRenamingRefusesAnExistingName) {
+  using Way = int (*)(const char*, const char*);
+  const std::pair<const char*, Way> ways[] = {
+      {"exclusive", RenameExclusive}, {"link", RenameByLink}, {"check", RenameAfterCheck}};
+  for (const auto& [what, way] : ways) {
+    Create("A.Z27", "a");
+    Create("B.Z20", "b");
+    EXPECT_EQ(way("A.Z27", "B.Z20"), EEXIST) << what;
+    EXPECT_EQ(Content("A.Z27"), "a") << what;
+    EXPECT_EQ(Content("B.Z20"), "b") << what;
+    EXPECT_EQ(way("A.Z27", "A.Z20"), 0) << what;
+    EXPECT_EQ(Listing(), (Names{"A.Z20", "B.Z20"})) << what;
+    EXPECT_EQ(Content("A.Z20"), "a") << what;
+    EXPECT_EQ(way("GONE.Z27", "GONE.Z20"), ENOENT) << what;
+    std::filesystem::remove("A.Z20");
+    std::filesystem::remove("B.Z20");
+  }
+}
+
+TEST_F(PosixFileSystemTest, RenameInAReadOnlyDirectoryIsRefused) {
+  Create("ABC.Z27");
+  int result = AsUnprivileged([this] {
+    chmod(directory_.c_str(), 0555);
+    PosixFileSystem files;
+    return static_cast<int>(files.RenameNoReplace("ABC.Z27", "ABC.Z20"));
+  });
+  chmod(directory_.c_str(), 0755);
+  EXPECT_EQ(result, static_cast<int>(FileError::PermissionDenied));
+  EXPECT_EQ(Listing(), Names{"ABC.Z27"});
+}
+
+TEST(FileErrorFromErrno, MapsTheSystemsAnswers) {
+  const std::pair<int, FileError> cases[] = {
+      {0, FileError::None},           {ENOENT, FileError::NotFound},
+      {EEXIST, FileError::Exists},    {ENOTEMPTY, FileError::Exists},
+      {EXDEV, FileError::CrossDevice}, {ENOTDIR, FileError::NotDirectory},
+      {EACCES, FileError::PermissionDenied}, {EPERM, FileError::PermissionDenied},
+      {EROFS, FileError::PermissionDenied},  {EBUSY, FileError::PermissionDenied},
+      {EIO, FileError::IoError},      {ENAMETOOLONG, FileError::NameTooLong},
+      {ENOMEM, FileError::OutOfMemory}, {EMFILE, FileError::TooManyOpen},
+      {EINVAL, FileError::Other},     {ELOOP, FileError::Other},
+  };
+  for (const auto& [error, expected] : cases) {
+    EXPECT_EQ(FileErrorFromErrno(error), expected) << error;
+  }
+}
+
+}  // namespace
+}  // namespace z27

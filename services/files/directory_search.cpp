@@ -1,0 +1,317 @@
+#include "services/files/directory_search.h"
+
+#include <optional>
+#include <string_view>
+
+#include "services/system/run_time_error.h"
+
+namespace z27 {
+namespace {
+
+using Form = std::array<char, 11>;  // base filled to 8 places, extension filled to 3
+
+constexpr int16_t kFound = 0;
+constexpr int16_t kEmptyPattern = -1;
+constexpr int16_t kFileNotFound = 2;
+constexpr int16_t kPathNotFound = 3;
+constexpr int16_t kTooManyOpenFiles = 4;
+constexpr int16_t kAccessDenied = 5;
+constexpr int16_t kOutOfMemory = 8;
+constexpr int16_t kNoMoreFiles = 18;
+constexpr int kDeviceIoError = 57;
+
+constexpr uint8_t kReadOnly = 1, kHidden = 2, kSystem = 4, kDirectory = 16, kArchive = 32;
+
+constexpr size_t kAttributeAt = 21, kTimeAt = 22, kDateAt = 24, kSizeAt = 26, kNameAt = 30;
+constexpr size_t kNameField = 13;
+
+// For every byte, the character it stands for in an 8.3 name (letters in upper case),
+// or 0 when no 8.3 name may hold it.
+constexpr std::array<char, 256> MakeNameCharacters() {
+  std::array<char, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<char>(c - 'a' + 'A');
+  for (char c : std::string_view("!#$%&'()-@^_`{}~")) table[static_cast<uint8_t>(c)] = c;
+  return table;
+}
+constexpr std::array<char, 256> kNameCharacters = MakeNameCharacters();
+
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Places one part of a pattern: a "*" turns its own place and the rest of the part
+// into "?"; what follows it, and what does not fit, is ignored.
+void PlacePatternPart(std::string_view part, char* places, size_t capacity) {
+  for (size_t i = 0; i < part.size() && i < capacity; ++i) {
+    if (part[i] == '*') {
+      for (size_t j = i; j < capacity; ++j) places[j] = '?';
+      return;
+    }
+    places[i] = UpperCase(part[i]);
+  }
+}
+
+Form FormOfPattern(std::string_view pattern) {
+  Form form;
+  form.fill(' ');
+  size_t dot = pattern.find('.');
+  PlacePatternPart(pattern.substr(0, dot), form.data(), 8);
+  if (dot != std::string_view::npos) PlacePatternPart(pattern.substr(dot + 1), form.data() + 8, 3);
+  return form;
+}
+
+// The 11-place form of a directory entry's name, when the name in upper case is an
+// 8.3 name; false otherwise.
+bool FormOfName(const std::string& name, Form& form) {
+  size_t length = name.size();
+  if (length == 0 || length > 12) return false;
+  form.fill(' ');
+  size_t place = 0;
+  size_t partEnd = 8;
+  size_t partStart = 0;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t byte = static_cast<uint8_t>(name[i]);
+    if (byte == '.' && partEnd == 8) {
+      if (i == 0) return false;
+      place = partStart = 8;
+      partEnd = 11;
+      continue;
+    }
+    char c = kNameCharacters[byte];
+    if (c == 0 || place == partEnd) return false;
+    form[place++] = c;
+  }
+  return place > partStart;  // neither an empty base nor a "." without an extension
+}
+
+bool Matches(const Form& pattern, const Form& name) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+std::string UpperCaseName(const std::string& name) {
+  std::string upper(name);
+  for (char& c : upper) c = UpperCase(c);
+  return upper;
+}
+
+uint8_t AttributeOf(const std::string& name, const EntryDetails& details) {
+  uint8_t attribute = 0;
+  switch (details.kind) {
+    case EntryKind::Directory: attribute = kDirectory; break;
+    case EntryKind::Other:
+    case EntryKind::Dangling: attribute = kSystem | kArchive; break;
+    case EntryKind::RegularFile:
+    case EntryKind::LinkToRegularFile: attribute = kArchive; break;
+  }
+  if (details.kind != EntryKind::Directory && !details.writable) attribute |= kReadOnly;
+  if (!name.empty() && name[0] == '.') attribute |= kHidden;
+  return attribute;
+}
+
+bool Admitted(uint8_t attribute, uint8_t mask) {
+  return (attribute & (kHidden | kSystem | kDirectory) & ~mask) == 0;
+}
+
+// Local time in the MS-DOS form; moments outside 1980 to 2107 are held at the ends.
+void EncodeTime(const LocalTime& moment, uint16_t& time, uint16_t& date) {
+  LocalTime t = moment;
+  if (t.year < 1980) t = LocalTime{1980, 1, 1, 0, 0, 0};
+  if (t.year > 2107) t = LocalTime{2107, 12, 31, 23, 59, 58};
+  time = static_cast<uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+  date = static_cast<uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
+}
+
+void Put16(DirectorySearch::Block& area, size_t at, uint16_t value) {
+  area[at] = static_cast<uint8_t>(value);
+  area[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t Get16(const DirectorySearch::Block& area, size_t at) {
+  return static_cast<uint16_t>(area[at] | (area[at + 1] << 8));
+}
+
+void FillDetails(DirectorySearch::Block& area, uint8_t attribute, const EntryDetails& details) {
+  area[kAttributeAt] = attribute;
+  uint16_t time = 0, date = 0;
+  EncodeTime(details.lastChange, time, date);
+  Put16(area, kTimeAt, time);
+  Put16(area, kDateAt, date);
+  uint32_t size = details.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(details.size);
+  Put16(area, kSizeAt, static_cast<uint16_t>(size));
+  Put16(area, kSizeAt + 2, static_cast<uint16_t>(size >> 16));
+}
+
+void FillName(DirectorySearch::Block& area, const std::string& upperName) {
+  for (size_t i = 0; i < kNameField; ++i) {
+    area[kNameAt + i] = i < upperName.size() ? static_cast<uint8_t>(upperName[i]) : 0;
+  }
+}
+
+// The kind of entry when the directory's word settles it; a link needs a look at its
+// target.
+std::optional<EntryKind> KindOf(KindHint hint) {
+  switch (hint) {
+    case KindHint::RegularFile: return EntryKind::RegularFile;
+    case KindHint::Directory: return EntryKind::Directory;
+    case KindHint::Other: return EntryKind::Other;
+    default: return std::nullopt;
+  }
+}
+
+bool NamesOtherDirectory(std::string_view pattern) {
+  return pattern.find_first_of("/\\:") != std::string_view::npos;
+}
+
+}  // namespace
+
+DirectorySearch::DirectorySearch(FileSystem& files) : files_(files) {}
+DirectorySearch::~DirectorySearch() = default;
+
+void DirectorySearch::EndSearch() {
+  stream_.reset();
+  delivered_.clear();
+}
+
+void DirectorySearch::DeviceFailure(const std::source_location& where) {
+  ServiceCall call(where);
+  EndSearch();
+  RunTimeError(kDeviceIoError);
+}
+
+void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& attribute,
+                                     int16_t& status, std::source_location where) {
+  if (pattern.empty()) {
+    status = kEmptyPattern;
+    return;
+  }
+  EndSearch();
+  std::string_view proper(pattern);
+  proper = proper.substr(0, proper.find('\0'));
+  if (NamesOtherDirectory(proper)) {
+    status = kPathNotFound;
+    return;
+  }
+  pattern_ = FormOfPattern(proper);
+  mask_ = static_cast<uint8_t>(attribute);
+  FileError error = FileError::None;
+  stream_ = files_.OpenCurrentDirectory(error);
+  if (!stream_) {
+    switch (error) {
+      case FileError::NotFound:
+      case FileError::NotDirectory: status = kPathNotFound; return;
+      case FileError::PermissionDenied: status = kAccessDenied; return;
+      case FileError::TooManyOpen: status = kTooManyOpenFiles; return;
+      case FileError::OutOfMemory: status = kOutOfMemory; return;
+      default: DeviceFailure(where);
+    }
+  }
+  status = FindNextMatch(where);
+  if (status == kNoMoreFiles) status = kFileNotFound;
+}
+
+void DirectorySearch::FindNextEntry(int16_t& status, std::source_location where) {
+  status = stream_ ? FindNextMatch(where) : kNoMoreFiles;
+}
+
+int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
+  Form form;
+  KindHint hint = KindHint::Unknown;
+  for (;;) {
+    FileError error = stream_->Next(entry_, hint);
+    if (error == FileError::NotFound) {
+      EndSearch();
+      return kNoMoreFiles;
+    }
+    if (error != FileError::None) DeviceFailure(where);
+    if (!FormOfName(entry_, form) || !Matches(pattern_, form)) continue;
+    std::string upper = UpperCaseName(entry_);
+    if (delivered_.contains(upper)) continue;
+    if (std::optional<EntryKind> kind = KindOf(hint)) {
+      // The directory told the kind, and the kind decides the admission: the details
+      // are asked for only when an accessor needs them.
+      EntryDetails known;
+      known.kind = *kind;
+      known.writable = true;
+      if (!Admitted(AttributeOf(entry_, known), mask_)) continue;
+      FillName(SearchArea, upper);
+      detailsPending_ = true;
+      pendingName_ = entry_;
+      pendingKind_ = *kind;
+    } else {
+      EntryDetails details;
+      error = files_.Details(entry_, details);
+      if (error == FileError::IoError) DeviceFailure(where);
+      if (error != FileError::None) continue;  // gone since it was read, or out of reach
+      uint8_t attribute = AttributeOf(entry_, details);
+      if (!Admitted(attribute, mask_)) continue;
+      FillDetails(SearchArea, attribute, details);
+      FillName(SearchArea, upper);
+      detailsPending_ = false;
+    }
+    delivered_.insert(std::move(upper));
+    return kFound;
+  }
+}
+
+void DirectorySearch::CompleteDetails() const {
+  if (!detailsPending_) return;
+  detailsPending_ = false;
+  EntryDetails details;
+  if (files_.Details(pendingName_, details) != FileError::None) {
+    // Gone or unreadable since it was found: what the directory told, and no more.
+    details = EntryDetails{};
+    details.kind = pendingKind_;
+    details.writable = true;
+  }
+  FillDetails(SearchArea, AttributeOf(pendingName_, details), details);
+}
+
+const DirectorySearch::Block& DirectorySearch::Area() const {
+  CompleteDetails();
+  return SearchArea;
+}
+
+void DirectorySearch::GetEntryName(std::string& name, int16_t& length) const {
+  if (name.size() < 12) {
+    length = -1;
+    return;
+  }
+  int16_t copied = 0;
+  for (size_t i = 0; i < 12 && SearchArea[kNameAt + i] != 0; ++i) {
+    name[i] = static_cast<char>(SearchArea[kNameAt + i]);
+    ++copied;
+  }
+  length = copied;
+}
+
+void DirectorySearch::GetEntryAttribute(int16_t& attribute) const {
+  CompleteDetails();
+  attribute = SearchArea[kAttributeAt];
+}
+
+void DirectorySearch::GetEntrySize(int16_t& low, int16_t& high) const {
+  CompleteDetails();
+  low = static_cast<int16_t>(Get16(SearchArea, kSizeAt));
+  high = static_cast<int16_t>(Get16(SearchArea, kSizeAt + 2));
+}
+
+void DirectorySearch::GetEntryTime(int16_t& hour, int16_t& minute, int16_t& second) const {
+  CompleteDetails();
+  uint16_t time = Get16(SearchArea, kTimeAt);
+  hour = static_cast<int16_t>(time >> 11);
+  minute = static_cast<int16_t>((time >> 5) & 0x3F);
+  second = static_cast<int16_t>((time & 0x1F) * 2);
+}
+
+void DirectorySearch::GetEntryDate(int16_t& month, int16_t& day, int16_t& year) const {
+  CompleteDetails();
+  uint16_t date = Get16(SearchArea, kDateAt);
+  month = static_cast<int16_t>((date >> 5) & 0x0F);
+  day = static_cast<int16_t>(date & 0x1F);
+  year = static_cast<int16_t>(1980 + (date >> 9));
+}
+
+}  // namespace z27

@@ -1,0 +1,480 @@
+#include "services/files/directory_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/files/memory_file_system.h"
+#include "services/system/run_time_error.h"
+
+namespace z27 {
+namespace {
+
+const std::string kCourses = std::string("*.Z2?") + '\0';
+const std::string kGame = std::string("GOLF.*") + '\0';
+constexpr int16_t kOrdinary = 0;
+
+std::string Found(DirectorySearch& search) {
+  std::string name(12, ' ');
+  int16_t length = 0;
+  search.GetEntryName(name, length);
+  return name.substr(0, static_cast<size_t>(length));
+}
+
+// Every name the search delivers for the pattern, then the status that ended it.
+std::vector<std::string> Deliveries(DirectorySearch& search, const std::string& pattern,
+                                    int16_t mask = kOrdinary, int16_t* last = nullptr) {
+  std::vector<std::string> names;
+  int16_t status = 0;
+  search.FindFirstEntry(pattern, mask, status);
+  while (status == 0) {
+    names.push_back(Found(search));
+    search.FindNextEntry(status);
+  }
+  if (last) *last = status;
+  return names;
+}
+
+TEST(DirectorySearch, DeliversOrdinaryCourseFilesInDirectoryOrderThenNoMoreFiles) {
+  MemoryFileSystem files;
+  files.Add("ABC.Z27").Add("X.Z2").Add("DEF.Z21").Add("GHI.Z30");
+  files.Add("K.Z20", EntryKind::Directory).Add(".H.Z20").Add("GOLF.EXE");
+  DirectorySearch search(files);
+  int16_t last = 0;
+  EXPECT_EQ(Deliveries(search, kCourses, kOrdinary, &last),
+            (std::vector<std::string>{"ABC.Z27", "X.Z2", "DEF.Z21"}));
+  EXPECT_EQ(last, 18);
+}
+
+TEST(DirectorySearch, MatchesByTheElevenPlaceForm) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"GOLF.*", "GOLF.EXE", true},     {"GOLF.*", "GOLF.BAT", true},
+      {"GOLF.*", "GOLF", true},         {"GOLF.*", "GOLFER.EXE", false},
+      {"GOLF.*", "GOL.EXE", false},     {"*.Z2?", "ABC.Z27", true},
+      {"*.Z2?", "X.Z2", true},          {"*.Z2?", "ABC.Z21", true},
+      {"*.Z2?", "ABC.Z3", false},       {"*.Z2?", "ABC.Z30", false},
+      {"*.Z2?", "ABC", false},          {"*", "GOLF", true},
+      {"*", "GOLF.EXE", false},         {"*.*", "ANY.ONE", true},
+      {"A?C.*", "AC.X", false},         {"AB?.*", "AB.X", true},
+      {"GOLF*X.*", "GOLFABC.EXE", true}, {"GOLFABCDEFG.*", "GOLFABCD.EXE", true},
+      {"golf.*", "GOLF.EXE", true},     {"*.z2?", "abc.z20", true},
+      {"GOLF", "GOLF", true},           {"GOLF.", "GOLF", true},
+      {"GOLF.EXE", "GOLF.EXEC", false}, {"?????????.Z20", "ABCDEFGH.Z20", true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.Add(c.name);
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(std::string(c.pattern) + '\0', kOrdinary, status);
+    EXPECT_EQ(status == 0, c.matches) << c.pattern << " against " << c.name;
+  }
+}
+
+TEST(DirectorySearch, OnlyEightThreeNamesAreDeliveredAndInUpperCase) {
+  struct Case {
+    const char* name;
+    const char* delivered;  // nullptr: passed over
+  };
+  const Case cases[] = {
+      {"ABC.Z20", "ABC.Z20"},        {"abc.z20", "ABC.Z20"},
+      {"AbC.z2", "ABC.Z2"},          {"ABCDEFGH.Z20", "ABCDEFGH.Z20"},
+      {"ABCDEFGHI.Z20", nullptr},    {"A.Z200", nullptr},
+      {"A B.Z20", nullptr},          {"AB .Z20", nullptr},
+      {"A.B.Z20", nullptr},          {".Z20", nullptr},
+      {"a+b.z20", nullptr},          {"\xC4" "BC.Z20", nullptr},
+      {"A~1.Z20", "A~1.Z20"},        {"{X}.Z27", "{X}.Z27"},
+      {"!#$%&'()-@.Z2^", nullptr}, {"!#$%&'().-@", "!#$%&'().-@"}, {"^_`.Z2~", "^_`.Z2~"},
+      {"A*.Z20", nullptr},           {"A\\B.Z20", nullptr},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.Add(c.name);
+    DirectorySearch search(files);
+    std::vector<std::string> expected;
+    if (c.delivered) expected.push_back(c.delivered);
+    EXPECT_EQ(Deliveries(search, std::string("*.*") + '\0'), expected) << c.name;
+  }
+}
+
+TEST(DirectorySearch, ASecondEntryWithTheSameUpperCaseNameIsPassedOver) {
+  MemoryFileSystem files;
+  files.Add("abc.z20").Add("ABC.Z20").Add("Abc.Z20").Add("DEF.Z20");
+  files.hintsUnknown = true;
+  DirectorySearch search(files);
+  EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"ABC.Z20", "DEF.Z20"}));
+  // Only the first was examined: the duplicates are passed over before any details.
+  EXPECT_EQ(files.detailsAsked, 2);
+}
+
+TEST(DirectorySearch, AnEntryNotDeliveredDoesNotHideALaterOneOfTheSameName) {
+  MemoryFileSystem files;
+  files.Add("abc.z20", EntryKind::Directory).Add("ABC.Z20");
+  DirectorySearch search(files);
+  EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"ABC.Z20"}));
+}
+
+class KindsTold : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unknown" : "Told"; });
+
+TEST_P(KindsTold, EntryKindsAndMasks) {
+  struct Case {
+    EntryKind kind;
+    bool writable;
+    int16_t mask;
+    int attribute;  // -1: not delivered
+  };
+  const Case cases[] = {
+      {EntryKind::RegularFile, true, 0, 32},
+      {EntryKind::RegularFile, false, 0, 33},
+      {EntryKind::LinkToRegularFile, true, 0, 32},
+      {EntryKind::Directory, true, 0, -1},
+      {EntryKind::Directory, true, 16, 16},
+      {EntryKind::Other, true, 0, -1},
+      {EntryKind::Other, true, 4, 36},
+      {EntryKind::Dangling, false, 0, -1},
+      {EntryKind::Dangling, false, 4, 37},
+      {EntryKind::RegularFile, true, 16, 32},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    EntryDetails details;
+    details.kind = c.kind;
+    details.writable = c.writable;
+    files.Add("GOLF.EXE", details);
+    files.hintsUnknown = GetParam();
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(kGame, c.mask, status);
+    if (c.attribute < 0) {
+      EXPECT_EQ(status, 2) << static_cast<int>(c.kind) << " mask " << c.mask;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << static_cast<int>(c.kind) << " mask " << c.mask;
+    int16_t attribute = -1;
+    search.GetEntryAttribute(attribute);
+    EXPECT_EQ(attribute, c.attribute) << static_cast<int>(c.kind) << " mask " << c.mask;
+  }
+}
+
+TEST(DirectorySearch, GameCheckFailsWithOnlyADirectoryNamedGolf) {
+  MemoryFileSystem files;
+  files.Add("GOLF", EntryKind::Directory).Add("ABC.Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kGame, kOrdinary, status);
+  EXPECT_NE(status, 0);
+}
+
+TEST(DirectorySearch, StatusesWithoutAMatch) {
+  MemoryFileSystem files;
+  files.Add("ABC.Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindNextEntry(status);
+  EXPECT_EQ(status, 18) << "no search started";
+  search.FindFirstEntry(kGame, kOrdinary, status);
+  EXPECT_EQ(status, 2) << "no entry matches";
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  EXPECT_EQ(status, 0);
+  search.FindNextEntry(status);
+  EXPECT_EQ(status, 18);
+  search.FindNextEntry(status);
+  EXPECT_EQ(status, 18) << "the search is over";
+}
+
+TEST(DirectorySearch, AnEmptyPatternAsksNothingAndLeavesTheSearchInProgress) {
+  MemoryFileSystem files;
+  files.Add("A.Z20").Add("B.Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  ASSERT_EQ(status, 0);
+  DirectorySearch::Block before = search.Area();
+  search.FindFirstEntry(std::string(), kOrdinary, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(files.opened, 1);
+  EXPECT_EQ(search.Area(), before);
+  search.FindNextEntry(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Found(search), "B.Z20");
+}
+
+TEST(DirectorySearch, APatternWithoutNulEndsAtItsLengthAndOneWithANulAtIt) {
+  MemoryFileSystem files;
+  files.Add("GOLF.EXE");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry("GOLF.*", kOrdinary, status);
+  EXPECT_EQ(status, 0);
+  search.FindFirstEntry(std::string("GOLF.*") + '\0' + "XYZ", kOrdinary, status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(DirectorySearch, ANewSearchAbandonsTheOneInProgress) {
+  MemoryFileSystem files;
+  files.Add("A.Z20").Add("B.Z20").Add("GOLF.EXE");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kGame, kOrdinary, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"A.Z20", "B.Z20"}));
+}
+
+TEST_P(KindsTold, TheGameCheckStopsAtItsFirstMatch) {
+  MemoryFileSystem files;
+  files.Add("GOLF.EXE");
+  for (int i = 0; i < 50; ++i) files.Add("F" + std::to_string(i) + ".DAT");
+  files.hintsUnknown = GetParam();
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kGame, kOrdinary, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(files.namesRead, 1u);
+  EXPECT_EQ(files.detailsAsked, GetParam() ? 1 : 0);
+}
+
+TEST_P(KindsTold, DetailsAreAskedOnlyForMatchingNamesAndOnlyWhenNeeded) {
+  MemoryFileSystem files;
+  for (int i = 0; i < 50; ++i) files.Add("F" + std::to_string(i) + ".DAT");
+  files.Add("A.Z20").Add("B.Z27").Add("L.Z20", EntryKind::LinkToRegularFile);
+  files.hintsUnknown = GetParam();
+  DirectorySearch search(files);
+  EXPECT_EQ(Deliveries(search, kCourses).size(), 3u);
+  // A link is always looked at; a file only when the directory does not tell its kind.
+  EXPECT_EQ(files.detailsAsked, GetParam() ? 3 : 1);
+  EXPECT_EQ(files.opened, 1);
+}
+
+TEST(DirectorySearch, DetailsAskedForLaterDescribeTheEntryFound) {
+  MemoryFileSystem files;
+  EntryDetails details;
+  details.size = 1234;
+  details.writable = false;
+  files.Add("A.Z20", details).Add("B.Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  ASSERT_EQ(files.detailsAsked, 0);
+  int16_t low = 0, high = 0, attribute = 0;
+  search.GetEntrySize(low, high);
+  search.GetEntryAttribute(attribute);
+  EXPECT_EQ(low, 1234);
+  EXPECT_EQ(attribute, 33);
+  EXPECT_EQ(files.detailsAsked, 1) << "asked once for all the accessors";
+}
+
+TEST(DirectorySearch, OpenFailuresAreStatuses) {
+  struct Case {
+    FileError error;
+    int16_t status;
+  };
+  const Case cases[] = {
+      {FileError::NotFound, 3},     {FileError::NotDirectory, 3},
+      {FileError::PermissionDenied, 5}, {FileError::TooManyOpen, 4},
+      {FileError::OutOfMemory, 8},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.openError = c.error;
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(kCourses, kOrdinary, status);
+    EXPECT_EQ(status, c.status) << static_cast<int>(c.error);
+  }
+}
+
+TEST(DirectorySearch, APatternNamingAnotherDirectoryIsPathNotFound) {
+  MemoryFileSystem files;
+  files.Add("GOLF.EXE");
+  DirectorySearch search(files);
+  for (const char* pattern : {"SUB\\GOLF.*", "SUB/GOLF.*", "C:GOLF.*"}) {
+    int16_t status = 0;
+    search.FindFirstEntry(std::string(pattern) + '\0', kOrdinary, status);
+    EXPECT_EQ(status, 3) << pattern;
+  }
+  EXPECT_EQ(files.opened, 0);
+}
+
+// Runs `call` and gives the run-time failure it ended with.
+template <typename Call>
+RunTimeFailure FailureOf(Call call) {
+  try {
+    call();
+  } catch (const RunTimeFailure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no run-time error";
+  return RunTimeFailure{0, {}};
+}
+
+TEST(DirectorySearch, ADeviceFailureWhileReadingEndsTheRunAtTheCaller) {
+  MemoryFileSystem files;
+  files.Add("A.Z20").Add("B.Z20").Add("C.Z20");
+  files.ioErrorAfter = 2;
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  ASSERT_EQ(status, 0);
+  search.FindNextEntry(status);
+  ASSERT_EQ(status, 0);
+  std::source_location here = std::source_location::current();
+  RunTimeFailure failure = FailureOf([&] { search.FindNextEntry(status, here); });
+  EXPECT_EQ(failure.number, 57);
+  EXPECT_EQ(failure.place, PlaceOf(here));
+  EXPECT_EQ(CurrentFailurePlace(), FailurePlace{}) << "no service call left open";
+  search.FindNextEntry(status);
+  EXPECT_EQ(status, 18) << "the search was abandoned";
+}
+
+TEST(DirectorySearch, DeviceFailuresOnOpeningAndExaminingAreRunTimeErrors) {
+  MemoryFileSystem opening;
+  opening.openError = FileError::IoError;
+  DirectorySearch first(opening);
+  int16_t status = 0;
+  EXPECT_EQ(FailureOf([&] { first.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57);
+
+  MemoryFileSystem examining;
+  examining.Add("A.Z20");
+  examining.hintsUnknown = true;
+  examining.detailsError = {"A.Z20", FileError::IoError};
+  DirectorySearch second(examining);
+  EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57);
+}
+
+TEST(DirectorySearch, AnEntryGoneBeforeItsDetailsArePassedOver) {
+  MemoryFileSystem files;
+  files.Add("A.Z20").Add("B.Z20");
+  files.hintsUnknown = true;
+  files.detailsError = {"A.Z20", FileError::NotFound};
+  DirectorySearch search(files);
+  EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"B.Z20"}));
+}
+
+TEST(DirectorySearch, AFileGoneBeforeAnAccessorAsksReadsAsEmptyOf1980) {
+  for (FileError error : {FileError::NotFound, FileError::IoError}) {
+    MemoryFileSystem files;
+    EntryDetails details;
+    details.size = 99;
+    details.lastChange = LocalTime{1993, 3, 21, 13, 41, 28};
+    files.Add("A.Z20", details);
+    files.detailsError = {"A.Z20", error};
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(kCourses, kOrdinary, status);
+    ASSERT_EQ(status, 0);
+    int16_t a = -1, b = -1, c = -1;
+    search.GetEntrySize(a, b);
+    EXPECT_EQ((std::vector<int16_t>{a, b}), (std::vector<int16_t>{0, 0}));
+    search.GetEntryDate(a, b, c);
+    EXPECT_EQ((std::vector<int16_t>{a, b, c}), (std::vector<int16_t>{1, 1, 1980}));
+    search.GetEntryAttribute(a);
+    EXPECT_EQ(a, 32);
+  }
+}
+
+TEST(DirectorySearch, GetEntryNameCopiesOverTheStartOfTheBuffer) {
+  MemoryFileSystem files;
+  files.Add("AB.Z20").Add("X.Z2");
+  DirectorySearch search(files);
+  std::string name(12, ' ');
+  int16_t length = 99;
+  search.GetEntryName(name, length);
+  EXPECT_EQ(length, 0) << "before any search";
+  EXPECT_EQ(name, std::string(12, ' '));
+
+  int16_t status = 0;
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  std::string shorter(11, ' ');
+  search.GetEntryName(shorter, length);
+  EXPECT_EQ(length, -1);
+  EXPECT_EQ(shorter, std::string(11, ' '));
+
+  search.GetEntryName(name, length);
+  EXPECT_EQ(name, "AB.Z20      ");
+  EXPECT_EQ(length, 6);
+  search.FindNextEntry(status);
+  search.GetEntryName(name, length);
+  EXPECT_EQ(name, "X.Z220      ");
+  EXPECT_EQ(length, 4);
+
+  std::string longer(20, '#');
+  search.GetEntryName(longer, length);
+  EXPECT_EQ(longer, "X.Z2################");
+}
+
+DirectorySearch::Block AreaOf(const EntryDetails& details, const char* name = "GOLF.EXE") {
+  MemoryFileSystem files;
+  files.Add(name, details);
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(std::string("*.*") + '\0', kOrdinary, status);
+  EXPECT_EQ(status, 0);
+  return search.Area();
+}
+
+TEST(DirectorySearch, SearchAreaLayout) {
+  EntryDetails details;
+  details.writable = true;
+  details.size = 0x12345678;
+  details.lastChange = LocalTime{1993, 3, 21, 13, 41, 28};
+  DirectorySearch::Block area = AreaOf(details);
+  for (size_t i = 0; i < 21; ++i) EXPECT_EQ(area[i], 0) << i;
+  EXPECT_EQ(area[21], 32);
+  EXPECT_EQ(area[22], 0x2E);
+  EXPECT_EQ(area[23], 0x6D);
+  EXPECT_EQ(area[24], 0x75);
+  EXPECT_EQ(area[25], 0x1A);
+  EXPECT_EQ(area[26], 0x78);
+  EXPECT_EQ(area[29], 0x12);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&area[30])), "GOLF.EXE");
+  for (size_t i = 38; i < 43; ++i) EXPECT_EQ(area[i], 0) << i;
+  EXPECT_EQ(AreaOf(details, "ABCDEFGH.EXE")[42], 0) << "a NUL follows the longest name";
+}
+
+TEST(DirectorySearch, TimeDateAndSizeDecoded) {
+  struct Case {
+    LocalTime moment;
+    uint64_t size;
+    int16_t hour, minute, second, month, day, year, low, high;
+  };
+  const Case cases[] = {
+      {{1993, 3, 21, 13, 41, 28}, 5, 13, 41, 28, 3, 21, 1993, 5, 0},
+      {{1993, 3, 21, 13, 41, 63}, 0x89ABCDEF, 13, 41, 62, 3, 21, 1993,
+       static_cast<int16_t>(0xCDEF), static_cast<int16_t>(0x89AB)},
+      {{1970, 6, 1, 12, 0, 0}, 0x100000000ull, 0, 0, 0, 1, 1, 1980, -1, -1},
+      {{2200, 6, 1, 12, 0, 0}, 0xFFFFFFFFull, 23, 59, 58, 12, 31, 2107, -1, -1},
+      {{2107, 12, 31, 23, 59, 59}, 65536, 23, 59, 58, 12, 31, 2107, 0, 1},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    EntryDetails details;
+    details.writable = true;
+    details.size = c.size;
+    details.lastChange = c.moment;
+    files.Add("A.B", details);
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(std::string("*.*") + '\0', kOrdinary, status);
+    ASSERT_EQ(status, 0);
+    int16_t a = 0, b = 0, d = 0;
+    search.GetEntryTime(a, b, d);
+    EXPECT_EQ((std::vector<int16_t>{a, b, d}), (std::vector<int16_t>{c.hour, c.minute, c.second}))
+        << c.moment.year;
+    search.GetEntryDate(a, b, d);
+    EXPECT_EQ((std::vector<int16_t>{a, b, d}), (std::vector<int16_t>{c.month, c.day, c.year}))
+        << c.moment.year;
+    search.GetEntrySize(a, b);
+    EXPECT_EQ((std::vector<int16_t>{a, b}), (std::vector<int16_t>{c.low, c.high})) << c.size;
+  }
+}
+
+}  // namespace
+}  // namespace z27
