@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,9 +23,11 @@ namespace {
 constexpr std::array kChangedSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGWINCH,
                                         SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
 
-// Held back from just before fork until the guard knows the command's process, so that
-// none of them finds the program between the two and goes nowhere.
-constexpr std::array kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Held back from just before fork until the guard knows the command's process group,
+// so that none of them finds the program between the two and goes nowhere. SIGTTOU is
+// held back too: the command's process hands itself the terminal from outside the
+// terminal's foreground group.
+constexpr std::array kHeldSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTTOU};
 
 StartOutcome OutcomeOf(int error) {
   return error == ENOMEM || error == EAGAIN ? StartOutcome::OutOfMemory : StartOutcome::Refused;
@@ -43,7 +46,9 @@ std::vector<char*> CStrings(const std::vector<std::string>& strings) {
 // A refused execve writes its errno into the report pipe; a successful one closes the
 // pipe (close-on-exec) without a byte.
 [[noreturn]] void StartInChild(const ProcessStart& start, char* const* argv, char* const* envp,
-                               const sigset_t& mask, int reportFd) {
+                               const sigset_t& mask, int reportFd, int terminalFd) {
+  setpgid(0, 0);
+  if (terminalFd >= 0) tcsetpgrp(terminalFd, getpid());
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -70,12 +75,56 @@ int ReadStartError(int fd) {
   return got == sizeof error ? error : 0;
 }
 
+// The controlling terminal, open, when the program's process group is the terminal's
+// foreground group (the one the keyboard talks to); -1 otherwise.
+int ForegroundTerminal() {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Makes `group` the terminal's foreground group, from wherever the program stands.
+void HandTerminalTo(int terminalFd, pid_t group) {
+  if (terminalFd < 0) return;
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  while (tcsetpgrp(terminalFd, group) != 0 && errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The command was stopped (Ctrl-Z in its terminal): the program takes the terminal back
+// and stops too, so that the user's shell gets the terminal. When the shell lets the
+// program go on, the command gets the terminal and goes on as well. Where no shell can
+// take over (an orphaned process group), the stop signal is discarded and the command
+// goes on at once.
+void StopWithTheCommand(pid_t group, int terminalFd) {
+  HandTerminalTo(terminalFd, getpgrp());
+  raise(SIGTSTP);
+  HandTerminalTo(terminalFd, group);
+  kill(-group, SIGCONT);
+}
+
 // Waits until the command has ended, leaving it unreaped: while its process id stays
-// taken, a signal passed on to it cannot reach another process that got the same id.
-void WaitForEnd(pid_t pid) {
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-         errno == EINTR) {
+// taken, its process group cannot be another's, and a signal passed on to that group
+// cannot reach a process that is no part of the command.
+void WaitForEnd(pid_t pid, int terminalFd) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (info.si_code != CLD_STOPPED) return;
+    siginfo_t stop{};
+    waitid(P_PID, static_cast<id_t>(pid), &stop, WSTOPPED | WNOHANG);  // takes the report
+    StopWithTheCommand(pid, terminalFd);
   }
 }
 
@@ -126,27 +175,36 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   std::vector<char*> envp = CStrings(start.environment);
   int report[2];
   if (!MakeReportPipe(report)) return OutcomeOf(errno);
+  int terminalFd = ForegroundTerminal();
 
-  sigset_t terminating, before;
-  sigemptyset(&terminating);
-  for (int signal : kTerminatingSignals) sigaddset(&terminating, signal);
-  sigprocmask(SIG_BLOCK, &terminating, &before);
+  // The command runs in a process group of its own, which gets the terminal: a signal
+  // passed on reaches the game too when the interpreter runs it as a process of its
+  // own, and the terminal's own signal keys reach the command and not the program.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal : kHeldSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before);
   pid_t pid = fork();
-  if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1]);
+  if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1], terminalFd);
   int forkError = errno;
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
+    if (terminalFd >= 0) close(terminalFd);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return OutcomeOf(forkError);
   }
-  ForwardSignalsTo(pid);
+  setpgid(pid, pid);  // as the child does, whichever of the two comes first
+  if (terminalFd >= 0) tcsetpgrp(terminalFd, pid);
+  ForwardSignalsTo(-pid);  // the whole process group of the command
   sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int startError = ReadStartError(report[0]);
   close(report[0]);
-  WaitForEnd(pid);
+  WaitForEnd(pid, terminalFd);
   ForwardSignalsTo(0);
+  HandTerminalTo(terminalFd, getpgrp());
+  if (terminalFd >= 0) close(terminalFd);
   Reap(pid);
   // A SIGTERM or SIGHUP that came while the command ran was passed on to it; now that
   // it is over, the program ends by the same signal.

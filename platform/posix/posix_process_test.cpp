@@ -1,6 +1,8 @@
 #include "platform/posix/posix_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "gtest/gtest.h"
 #include "platform/posix/terminal_guard.h"
@@ -131,13 +134,19 @@ TEST_F(PosixProcessTest, InterruptAndQuitAreIgnoredWhileTheCommandRuns) {
 }
 
 TEST_F(PosixProcessTest, TerminatingSignalGoesToTheCommandAndThenEndsTheProgram) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+  // The game runs as a process of its own below the interpreter, or as the interpreter.
+  Write("GOLF",
+        "#!/bin/sh\ntrap 'echo got > got; exit 0' TERM HUP\necho > started\n"
+        // at most about ten seconds, so that a game that the signal missed ends too
+        "i=0; while [ $i -lt 500 ]; do sleep 0.02; i=$((i + 1)); done\n",
+        true);
+  for (auto [signal, command] : {std::pair{SIGTERM, "./GOLF"}, std::pair{SIGHUP, "./GOLF"},
+                                 std::pair{SIGTERM, "exec ./GOLF"}}) {
     fs::remove(dir_ / "started");
     fs::remove(dir_ / "got");
     int status = AsTheProgram(
         [&] {
-          processes.Run(Shell("trap 'echo got > got; exit 0' TERM HUP; echo > started; "
-                              "while :; do sleep 0.02; done"));
+          processes.Run(Shell(command));
           return 5;  // not reached: the program ends by the signal
         },
         [&](pid_t program) {
@@ -148,6 +157,40 @@ TEST_F(PosixProcessTest, TerminatingSignalGoesToTheCommandAndThenEndsTheProgram)
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(Read("got"), "got\n");  // the command had its say, and ended first
   }
+}
+
+TEST_F(PosixProcessTest, StoppedCommandGoesOnWhenNoShellCanTakeOver) {
+  int status = AsTheProgram([&] {
+    setsid();  // a process group of its own, without a terminal and without a shell
+    processes.Run(Shell("kill -TSTP $$; echo resumed > resumed"));
+    return 5;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(Read("resumed"), "resumed\n");
+}
+
+TEST_F(PosixProcessTest, TheCommandHasTheTerminalWhileItRunsAndGivesItBack) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  std::string slave = ptsname(master);
+  int status = AsTheProgram([&] {
+    setsid();
+    int terminal = open(slave.c_str(), O_RDWR);  // the controlling terminal from now on
+    if (terminal < 0 || tcgetpgrp(terminal) != getpgrp()) return 1;
+    processes.Run(Shell("ps -o pgid= -o tpgid= -p $$ > groups"));
+    return tcgetpgrp(terminal) == getpgrp() ? 0 : 2;
+  });
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::istringstream groups(Read("groups"));
+  int group = 0, foreground = -1;
+  groups >> group >> foreground;
+  EXPECT_NE(group, 0);
+  EXPECT_EQ(group, foreground);
 }
 
 TEST_F(PosixProcessTest, EnvironmentDirectoryAndSearchPath) {

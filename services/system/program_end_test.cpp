@@ -1,0 +1,350 @@
+#include "services/system/program_end.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/system/device_failure.h"
+
+namespace z27 {
+namespace {
+
+// Thrown by the fake system port where the real one ends the process.
+struct ProcessEnded {
+  int exitCode;
+};
+
+class FakeSystem : public SystemPort {
+ public:
+  [[noreturn]] void EndProcess(int exitCode) override { throw ProcessEnded{exitCode}; }
+};
+
+class StringSink : public OutputSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  void Flush() override {}
+  std::string text;
+};
+
+// Keys as the user types them: `typedAhead` before the prompt is written, `later` after.
+class FakeKeys : public KeySource {
+ public:
+  explicit FakeKeys(std::vector<std::string>& log) : log_(log) {}
+  PcKey ReadKey() override {
+    log_.push_back("read");
+    if (typedAhead.empty()) return later;
+    PcKey key = typedAhead.front();
+    typedAhead.pop_front();
+    return key;
+  }
+  bool KeyWaiting() override { return !typedAhead.empty(); }
+  void DiscardTypeAhead() override {
+    log_.push_back("discard");
+    typedAhead.clear();
+  }
+  std::deque<PcKey> typedAhead;
+  PcKey later{'x', 0x2D};
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class FakeTerminal : public TerminalDevice {
+ public:
+  explicit FakeTerminal(std::vector<std::string>& log) : log_(log) {}
+  bool Write(std::string_view) override { return true; }
+  TerminalSize Size() override { return {}; }
+  bool TakeResized() override { return false; }
+  int ReadByte(int) override { return kTimedOut; }
+  void EnterRawMode() override { log_.push_back("raw"); }
+  void LeaveRawMode() override { log_.push_back("cooked"); }
+  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+std::string Row(const TextConsole& console, int row) {
+  std::string text;
+  for (int column = 1; column <= console.Width(); ++column) {
+    text += static_cast<char>(console.screen().At(row, column).code);
+  }
+  return text;
+}
+
+std::string Line(std::string_view text) {
+  std::string line(text);
+  line.resize(80, ' ');
+  return line;
+}
+
+const std::string kBlankRow(80, ' ');
+const std::string kPrompt = "Hit any key to return to system";
+const FailurePlace kPlace{0x1234, 0x0074};
+const std::string kFileExists = "File already exists in module Z27      at address 1234:0074";
+
+struct Position {
+  int row;
+  int column;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+// A program end over a console of 80 x 25 without a display; standard input and output
+// are the terminal unless a test says otherwise.
+class ProgramEndTest : public ::testing::Test {
+ protected:
+  void Start(bool inputIsConsole = true, bool outputIsConsole = true) {
+    console_ = std::make_unique<TextConsole>(
+        ConsoleSetup{80, 25, nullptr, outputIsConsole ? nullptr : &sink_});
+    console_->HideKeyLine();
+    console_->ClearScreen();
+    end_ = std::make_unique<ProgramEnd>(ProgramEndSetup{
+        *console_, &keys_, &terminal_, system_, StartUpRecord{inputIsConsole, outputIsConsole}});
+  }
+
+  // Runs one of the ends; gives its exit code.
+  int End(const std::function<void(ProgramEnd&)>& how) {
+    try {
+      how(*end_);
+    } catch (const ProcessEnded& ended) {
+      return ended.exitCode;
+    }
+    ADD_FAILURE() << "the end returned";
+    return -1;
+  }
+  int ReportFailure(int number = 58) {
+    return End([&](ProgramEnd& end) {
+      end.ReportRunTimeError(RunTimeFailure{static_cast<uint8_t>(number), kPlace});
+    });
+  }
+
+  TextConsole& console() { return *console_; }
+  Position At() const { return {console_->Row(), console_->Column()}; }
+
+  std::vector<std::string> log_;
+  FakeKeys keys_{log_};
+  FakeTerminal terminal_{log_};
+  FakeSystem system_;
+  StringSink sink_;
+  std::unique_ptr<TextConsole> console_;
+  std::unique_ptr<ProgramEnd> end_;
+};
+
+TEST_F(ProgramEndTest, ReportAtTheStartOfALineHasAnEmptyLineAboveAndThePromptBelow) {
+  Start();
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(Row(console(), 1), kBlankRow);
+  EXPECT_EQ(Row(console(), 2), Line(kFileExists));
+  EXPECT_EQ(Row(console(), 3), kBlankRow);
+  EXPECT_EQ(Row(console(), 4), Line(kPrompt));
+  EXPECT_EQ(Row(console(), 5), kBlankRow);
+  // The cursor that the end shows stands after the last line end.
+  EXPECT_EQ(At(), (Position{5, 1}));
+  EXPECT_EQ(console().screen().cursor.row, 5);
+  EXPECT_EQ(console().screen().cursor.column, 1);
+  EXPECT_TRUE(console().screen().cursorVisible);
+  EXPECT_EQ(console().screen().cursorShape, CursorShape::StartUp);
+  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));
+}
+
+TEST_F(ProgramEndTest, ReportInMidLineStartsOnTheNextLine) {
+  Start();
+  console().PrintText("Enter the number");
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(Row(console(), 1), Line("Enter the number"));
+  EXPECT_EQ(Row(console(), 2), Line(kFileExists));
+  EXPECT_EQ(Row(console(), 3), kBlankRow);
+  EXPECT_EQ(Row(console(), 4), Line(kPrompt));
+  EXPECT_EQ(At(), (Position{5, 1}));
+}
+
+TEST_F(ProgramEndTest, ReportFromThePendingWrapStartsOnTheNextLine) {
+  Start();
+  console().PrintText(std::string(80, '-'));
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(Row(console(), 1), std::string(80, '-'));
+  EXPECT_EQ(Row(console(), 2), Line(kFileExists));
+}
+
+TEST_F(ProgramEndTest, ReportOnTheLastScrollRowScrollsAndLeavesTheCursorAfterIt) {
+  Start();
+  console().MoveCursor(23, 1);
+  console().PrintText("menu");
+  console().MoveCursor(24, 1);
+  console().ToggleKeyLine();  // the user showed the function-key line
+  EXPECT_EQ(ReportFailure(), 0);
+  // Four line ends from row 24 scroll the area up four times.
+  EXPECT_EQ(Row(console(), 19), Line("menu"));
+  EXPECT_EQ(Row(console(), 20), kBlankRow);
+  EXPECT_EQ(Row(console(), 21), Line(kFileExists));
+  EXPECT_EQ(Row(console(), 22), kBlankRow);
+  EXPECT_EQ(Row(console(), 23), Line(kPrompt));
+  EXPECT_EQ(Row(console(), 24), kBlankRow);
+  EXPECT_EQ(Row(console(), 25), kBlankRow);
+  EXPECT_EQ(At(), (Position{24, 1}));
+}
+
+TEST_F(ProgramEndTest, RedirectedOutputGetsLineFeedReportLineFeedAndNoPrompt) {
+  Start(true, false);
+  console().PrintText("Enter the number");
+  console().EndLine();
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(sink_.text, "Enter the number\n\n" + kFileExists + "\n");
+  EXPECT_EQ(Row(console(), 1), kBlankRow);  // nothing of it on the screen
+  EXPECT_EQ(Row(console(), 2), kBlankRow);
+  EXPECT_EQ(log_, (std::vector<std::string>{"cooked"}));  // no wait for a key
+}
+
+TEST_F(ProgramEndTest, RedirectedInputAloneShowsTheReportWithoutPrompt) {
+  Start(false, true);
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(Row(console(), 2), Line(kFileExists));
+  EXPECT_EQ(Row(console(), 3), kBlankRow);
+  EXPECT_EQ(Row(console(), 4), kBlankRow);
+  EXPECT_EQ(At(), (Position{3, 1}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"cooked"}));
+}
+
+TEST_F(ProgramEndTest, BreakFollowsTheTypedTextAndAsksForAKey) {
+  Start();
+  console().MoveCursor(7, 1);
+  console().PrintText("Enter the number of the course you want to play, and press ENTER ? 12");
+  EXPECT_EQ(End([](ProgramEnd& end) { end.StopOnBreak(); }), 0);
+  EXPECT_EQ(Row(console(), 7),
+            Line("Enter the number of the course you want to play, and press ENTER ? 12*Break*"));
+  EXPECT_EQ(Row(console(), 8), Line(kPrompt));
+  EXPECT_EQ(At(), (Position{9, 1}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "discard", "read", "cooked"}));
+}
+
+TEST_F(ProgramEndTest, BreakWithRedirectedOutputWritesBreakAfterTheTypedText) {
+  Start(true, false);
+  console().PrintText("? 12");
+  EXPECT_EQ(End([](ProgramEnd& end) { end.StopOnBreak(); }), 0);
+  EXPECT_EQ(sink_.text, "? 12*Break*");
+}
+
+TEST_F(ProgramEndTest, KeysTypedBeforeTheWaitAreDiscardedAndAnyKeyEndsIt) {
+  for (PcKey key : {PcKey{'x', 0x2D}, PcKey{3, 0x2E}, PcKey{0, 0x3B}}) {
+    log_.clear();
+    Start();
+    keys_.typedAhead = {PcKey{'1', 0x02}, PcKey{13, 0x1C}};
+    keys_.later = key;
+    EXPECT_EQ(ReportFailure(), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));
+    EXPECT_TRUE(keys_.typedAhead.empty());
+  }
+}
+
+TEST_F(ProgramEndTest, OrderlyEndWritesNothingBlanksTheBottomRowAndShowsTheCursor) {
+  Start();
+  console().PrintText("GOLF: done");
+  console().EndLine();
+  console().ToggleKeyLine();
+  ASSERT_NE(Row(console(), 25), kBlankRow);
+  EXPECT_EQ(End([](ProgramEnd& end) { end.EndProgram(); }), 0);
+  EXPECT_EQ(Row(console(), 1), Line("GOLF: done"));
+  EXPECT_EQ(Row(console(), 2), kBlankRow);
+  EXPECT_EQ(Row(console(), 25), kBlankRow);
+  EXPECT_EQ(At(), (Position{2, 1}));
+  EXPECT_TRUE(console().screen().cursorVisible);
+  EXPECT_EQ(console().screen().cursorShape, CursorShape::StartUp);
+  EXPECT_EQ(log_, (std::vector<std::string>{"cooked"}));
+}
+
+TEST_F(ProgramEndTest, EveryEndHasExitCodeZeroWithAndWithoutTerminal) {
+  const std::vector<std::function<void(ProgramEnd&)>> ends = {
+      [](ProgramEnd& end) { end.EndProgram(); },
+      [](ProgramEnd& end) { end.StopOnBreak(); },
+      [](ProgramEnd& end) { end.ReportRunTimeError(RunTimeFailure{62, {}}); },
+  };
+  for (bool input : {false, true}) {
+    for (bool output : {false, true}) {
+      for (const auto& how : ends) {
+        Start(input, output);
+        EXPECT_EQ(End(how), 0);
+      }
+    }
+  }
+}
+
+TEST_F(ProgramEndTest, WorksWithoutKeysOrTerminal) {
+  console_ = std::make_unique<TextConsole>(ConsoleSetup{});
+  console_->ClearScreen();
+  end_ = std::make_unique<ProgramEnd>(
+      ProgramEndSetup{*console_, nullptr, nullptr, system_, StartUpRecord{true, true}});
+  EXPECT_EQ(ReportFailure(53), 0);
+  EXPECT_EQ(Row(console(), 4), Line(kPrompt));
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ProgramEndTest, NumberWithoutTextIsUnprintable) {
+  Start(true, false);
+  EXPECT_EQ(ReportFailure(200), 0);
+  EXPECT_EQ(sink_.text, "\nUnprintable error in module Z27      at address 1234:0074\n");
+}
+
+TEST(ReportLine, PiecesStandTogetherWithSixBlanksBetweenZ27AndAt) {
+  EXPECT_EQ(ReportLine(53, FailurePlace{0x1234, 0x0074}),
+            "File not found in module Z27      at address 1234:0074");
+  EXPECT_EQ(ReportLine(5, FailurePlace{0xABCD, 0x00EF}),
+            "Illegal function call in module Z27      at address ABCD:00EF");
+  EXPECT_EQ(ReportLine(7, FailurePlace{}),
+            "Out of memory in module Z27      at address 0000:0000");
+}
+
+TEST(MessageCatalogue, TextsOfTheErrorsThisSystemRaises) {
+  const std::vector<std::pair<int, std::string_view>> texts = {
+      {5, "Illegal function call"}, {7, "Out of memory"},      {13, "Type mismatch"},
+      {24, "Device timeout"},       {25, "Device fault"},      {27, "Out of paper"},
+      {53, "File not found"},       {57, "Device I/O error"},  {58, "File already exists"},
+      {62, "Input past end of file"}, {64, "Bad file name"},   {68, "Device unavailable"},
+      {70, "Permission denied"},    {71, "Disk not ready"},    {72, "Disk-media error"},
+      {74, "Rename across disks"},  {76, "Path not found"},
+  };
+  for (const auto& [number, text] : texts) {
+    EXPECT_EQ(MessageText(number), text) << number;
+    EXPECT_EQ(CatalogueText(static_cast<uint16_t>(0x1000 + number)), text) << number;
+  }
+  for (int number : {-1, 0, 1, 2, 6, 52, 75, 77, 200, 255, 256}) {
+    EXPECT_EQ(MessageText(number), "Unprintable error") << number;
+  }
+  EXPECT_EQ(CatalogueText(0x10FF), "Unprintable error");
+  EXPECT_EQ(CatalogueText(kBreakKey), "*Break*");
+  EXPECT_EQ(CatalogueText(kKeyPromptKey), kPrompt);
+  EXPECT_EQ(CatalogueText(kVersionKey), "Requires DOS 2.10 or later");
+  EXPECT_EQ(CatalogueText(0x1001), "");
+}
+
+TEST(DeviceFailureRule, KindsGiveTheirNumbers) {
+  struct Case {
+    DeviceFailure kind;
+    DeviceKind device;
+    int number;
+  };
+  const Case cases[] = {
+      {DeviceFailure::SharingViolation, DeviceKind::Disk, 70},
+      {DeviceFailure::LockViolation, DeviceKind::Disk, 70},
+      {DeviceFailure::WriteProtected, DeviceKind::Disk, 70},
+      {DeviceFailure::UnknownUnit, DeviceKind::Disk, 68},
+      {DeviceFailure::OutOfPaper, DeviceKind::Character, 27},
+      {DeviceFailure::WriteFault, DeviceKind::Disk, 25},
+      {DeviceFailure::WriteFault, DeviceKind::Character, 25},
+      {DeviceFailure::NotReady, DeviceKind::Disk, 71},
+      {DeviceFailure::NotReady, DeviceKind::Character, 24},
+      {DeviceFailure::UnknownMedia, DeviceKind::Disk, 72},
+      {DeviceFailure::UnknownMedia, DeviceKind::Character, 57},
+      {DeviceFailure::Other, DeviceKind::Disk, 57},
+      {DeviceFailure::Other, DeviceKind::Character, 57},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DeviceFailureError(c.kind, c.device), c.number) << static_cast<int>(c.kind);
+  }
+  static_assert(DeviceFailureError(DeviceFailure::Other) == 57);  // an I/O error (EIO)
+}
+
+}  // namespace
+}  // namespace z27
