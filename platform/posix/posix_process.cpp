@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -39,11 +40,29 @@ std::vector<char*> CStrings(const std::vector<std::string>& strings) {
   return pointers;
 }
 
+// Makes `group` the terminal's foreground process group. A process that is not in the
+// foreground any more (the child made itself the foreground first) would be stopped by
+// SIGTTOU for asking, so the signal is held back meanwhile.
+void GiveTerminalTo(int fd, pid_t group) {
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  tcsetpgrp(fd, group);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // In the child between fork and execve, where only async-signal-safe calls may be made.
 // A refused execve writes its errno into the report pipe; a successful one closes the
 // pipe (close-on-exec) without a byte.
 [[noreturn]] void StartInChild(const ProcessStart& start, char* const* argv, char* const* envp,
-                               const sigset_t& mask, int reportFd) {
+                               const sigset_t& mask, int reportFd, int foregroundFd) {
+  if (foregroundFd >= 0) {
+    // A process group of its own, in the terminal's foreground; the parent does the
+    // same, so that neither order of the two leaves the command in the background.
+    setpgid(0, 0);
+    GiveTerminalTo(foregroundFd, getpid());
+  }
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -71,11 +90,26 @@ int ReadStartError(int fd) {
 }
 
 // Waits until the command has ended, leaving it unreaped: while its process id stays
-// taken, a signal passed on to it cannot reach another process that got the same id.
-void WaitForEnd(pid_t pid) {
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-         errno == EINTR) {
+// taken, a signal passed on to it (or to its process group) cannot reach another
+// process that got the same id. When the command owns the terminal's foreground
+// (foregroundFd) and is stopped by a key, the program takes the terminal back and
+// stops too, as the shell's job; when it goes on, the command goes on with the
+// terminal.
+void WaitForEnd(pid_t pid, int foregroundFd) {
+  for (;;) {
+    siginfo_t info{};
+    int options = WEXITED | WNOWAIT | (foregroundFd >= 0 ? WSTOPPED : 0);
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, options) != 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (info.si_code != CLD_STOPPED) return;
+    siginfo_t consumed{};
+    waitid(P_PID, static_cast<id_t>(pid), &consumed, WSTOPPED);
+    GiveTerminalTo(foregroundFd, getpgrp());
+    raise(SIGTSTP);
+    GiveTerminalTo(foregroundFd, pid);
+    kill(-pid, SIGCONT);
   }
 }
 
@@ -131,8 +165,11 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   sigemptyset(&terminating);
   for (int signal : kTerminatingSignals) sigaddset(&terminating, signal);
   sigprocmask(SIG_BLOCK, &terminating, &before);
+  // The command gets the terminal's foreground only from a program that has it.
+  int foregroundFd =
+      terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp() ? terminalFd_ : -1;
   pid_t pid = fork();
-  if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1]);
+  if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1], foregroundFd);
   int forkError = errno;
   close(report[1]);
   if (pid < 0) {
@@ -140,13 +177,18 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return OutcomeOf(forkError);
   }
-  ForwardSignalsTo(pid);
+  if (foregroundFd >= 0) {
+    setpgid(pid, pid);
+    GiveTerminalTo(foregroundFd, pid);
+  }
+  ForwardSignalsTo(foregroundFd >= 0 ? -pid : pid);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int startError = ReadStartError(report[0]);
   close(report[0]);
-  WaitForEnd(pid);
+  WaitForEnd(pid, foregroundFd);
   ForwardSignalsTo(0);
+  if (foregroundFd >= 0) GiveTerminalTo(foregroundFd, getpgrp());
   Reap(pid);
   // A SIGTERM or SIGHUP that came while the command ran was passed on to it; now that
   // it is over, the program ends by the same signal.

@@ -9,6 +9,14 @@ namespace z27::posix {
 
 class PosixProcess : public ProcessPort {
  public:
+  // terminalFd: the program's terminal, or -1 without one. When the program is in the
+  // terminal's foreground, the command runs as a process group of its own that gets
+  // the terminal's foreground for as long as it runs: keys that send signals (Ctrl-C,
+  // Ctrl-Z) then reach the game and not the program, and the terminating signals that
+  // the program passes on reach every process of the command, the game that the
+  // interpreter started included.
+  explicit PosixProcess(int terminalFd = -1) : terminalFd_(terminalFd) {}
+
   // From `environ`.
   std::vector<std::string> Environment() override;
   // From getcwd.
@@ -22,7 +30,12 @@ class PosixProcess : public ProcessPort {
   // anything. While the command runs, SIGINT and SIGQUIT sent to the program are
   // ignored, and SIGTERM and SIGHUP are passed on to the command; when one of those
   // came, the program ends by it after the command has ended (EndBySignal).
+  // A command stopped by a key (Ctrl-Z) stops the program with it, the terminal given
+  // back first; when the program goes on, so does the command, with the terminal.
   StartOutcome Run(const ProcessStart& start) override;
+
+ private:
+  int terminalFd_;
 };
 
 }  // namespace z27::posix
