@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   PosixFileSystem fileSystem;
   DirectorySearch search(fileSystem);
   FileRenamer files(fileSystem);
-  posix::PosixProcess processes;
+  posix::PosixProcess processes(terminal ? terminal->InputFd() : -1);
   CommandLauncher commands(CommandLauncherSetup{console, terminal.get(), processes});
   posix::PosixSystemPort system(startUp.outputIsConsole ? nullptr : &standardOutput);
   ProgramEnd end(ProgramEndSetup{console, keys.get(), terminal.get(), system, startUp});

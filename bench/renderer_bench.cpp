@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/course_selection.h"
+#include "app/test_services.h"
 #include "platform/key_source.h"
 #include "platform/posix/posix_terminal.h"
 #include "services/console/answer_input.h"
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"
+#include "services/files/memory_file_system.h"
 
 namespace z27 {
 namespace {
@@ -77,42 +80,19 @@ void FullScreenOfText(TextConsole& console) {
   }
 }
 
+// The program's own menu routine, for courses C0001 upwards, on the bench's console.
 void CourseMenu(TextConsole& console, int courses) {
-  console.ClearScreen();
-  console.TabToColumn(15);
-  console.PrintText("");
-  console.PrintText("Z27.EXE; version 2.2, compiled with Brosca 4.0");
-  console.EndLine();
-  console.PrintText("");
-  console.EndLine();
-  console.TabToColumn(5);
-  console.PrintText("");
-  console.PrintText("                   Menu of available ZAVO-27 Golf Courses");
-  console.EndLine();
-  console.TabToColumn(5);
-  console.PrintText("");
-  console.PrintText(std::string(76, '~'));
-  console.EndLine();
-  for (int i = 1; i <= courses; i += 5) {
-    int cells = std::min(5, courses - i + 1);
-    for (int first = 0; first < cells; first += 2) {
-      console.PrintUsing("\\\\### - \\      \\");
-      for (int cell = first; cell < std::min(first + 2, cells); ++cell) {
-        char name[16];
-        std::snprintf(name, sizeof name, "C%04d   .Z20", i + cell);
-        console.PrintText("");
-        console.PrintInteger(static_cast<int16_t>(i + cell));
-        console.PrintText(name);
-      }
-      if (first + 2 < cells) {
-        console.EndStatement();
-      } else {
-        console.EndLine();
-      }
-    }
+  MemoryFileSystem noFiles;
+  TestServices unused(noFiles);
+  CourseSelection selection(Services{console, unused.search, unused.files, unused.answers,
+                                     unused.commands, unused.end});
+  for (int n = 1; n <= courses; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "C%04d   .Z20", n);
+    selection.CourseTable[static_cast<size_t>(n)] = name;
   }
-  console.PrintText("");
-  console.EndLine();
+  selection.courseCount = static_cast<int16_t>(courses);
+  selection.ShowCourseMenu();
 }
 
 void Prompt(TextConsole& console) {

@@ -23,11 +23,9 @@ namespace {
 constexpr std::array kChangedSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGWINCH,
                                         SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
 
-// Held back from just before fork until the guard knows the command's process group,
-// so that none of them finds the program between the two and goes nowhere. SIGTTOU is
-// held back too: the command's process hands itself the terminal from outside the
-// terminal's foreground group.
-constexpr std::array kHeldSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTTOU};
+// Held back from just before fork until the guard knows the command's process, so that
+// none of them finds the program between the two and goes nowhere.
+constexpr std::array kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 StartOutcome OutcomeOf(int error) {
   return error == ENOMEM || error == EAGAIN ? StartOutcome::OutOfMemory : StartOutcome::Refused;
@@ -42,13 +40,28 @@ std::vector<char*> CStrings(const std::vector<std::string>& strings) {
   return pointers;
 }
 
+// Makes `group` the terminal's foreground process group. A process that is not in the
+// foreground any more (the child made itself the foreground first) would be stopped by
+// SIGTTOU for asking, so the signal is held back meanwhile.
+void GiveTerminalTo(int fd, pid_t group) {
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  tcsetpgrp(fd, group);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // In the child between fork and execve, where only async-signal-safe calls may be made.
 // A refused execve writes its errno into the report pipe; a successful one closes the
 // pipe (close-on-exec) without a byte.
 [[noreturn]] void StartInChild(const ProcessStart& start, char* const* argv, char* const* envp,
-                               const sigset_t& mask, int reportFd, int terminalFd) {
+                               const sigset_t& mask, int reportFd, int foregroundFd) {
+  // A process group of its own, in the terminal's foreground when the program has it;
+  // the parent does the same, so that neither order of the two leaves the command
+  // without its group or in the background.
   setpgid(0, 0);
-  if (terminalFd >= 0) tcsetpgrp(terminalFd, getpid());
+  if (foregroundFd >= 0) GiveTerminalTo(foregroundFd, getpid());
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -75,56 +88,28 @@ int ReadStartError(int fd) {
   return got == sizeof error ? error : 0;
 }
 
-// The controlling terminal, open, when the program's process group is the terminal's
-// foreground group (the one the keyboard talks to); -1 otherwise.
-int ForegroundTerminal() {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (tcgetpgrp(fd) != getpgrp()) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Makes `group` the terminal's foreground group, from wherever the program stands.
-void HandTerminalTo(int terminalFd, pid_t group) {
-  if (terminalFd < 0) return;
-  sigset_t ttou, before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
-  while (tcsetpgrp(terminalFd, group) != 0 && errno == EINTR) {
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-// The command was stopped (Ctrl-Z in its terminal): the program takes the terminal back
-// and stops too, so that the user's shell gets the terminal. When the shell lets the
-// program go on, the command gets the terminal and goes on as well. Where no shell can
-// take over (an orphaned process group), the stop signal is discarded and the command
-// goes on at once.
-void StopWithTheCommand(pid_t group, int terminalFd) {
-  HandTerminalTo(terminalFd, getpgrp());
-  raise(SIGTSTP);
-  HandTerminalTo(terminalFd, group);
-  kill(-group, SIGCONT);
-}
-
 // Waits until the command has ended, leaving it unreaped: while its process id stays
-// taken, its process group cannot be another's, and a signal passed on to that group
-// cannot reach a process that is no part of the command.
-void WaitForEnd(pid_t pid, int terminalFd) {
+// taken, a signal passed on to it (or to its process group) cannot reach another
+// process that got the same id. When the command owns the terminal's foreground
+// (foregroundFd) and is stopped by a key, the program takes the terminal back and
+// stops too, as the shell's job; when it goes on, the command goes on with the
+// terminal.
+void WaitForEnd(pid_t pid, int foregroundFd) {
   for (;;) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT) != 0) {
+    int options = WEXITED | WNOWAIT | (foregroundFd >= 0 ? WSTOPPED : 0);
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, options) != 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (info.si_code != CLD_STOPPED) return;
-    siginfo_t stop{};
-    waitid(P_PID, static_cast<id_t>(pid), &stop, WSTOPPED | WNOHANG);  // takes the report
-    StopWithTheCommand(pid, terminalFd);
+    siginfo_t consumed{};
+    // Takes the stop report; never waits, should the command have gone on meanwhile.
+    waitid(P_PID, static_cast<id_t>(pid), &consumed, WSTOPPED | WNOHANG);
+    GiveTerminalTo(foregroundFd, getpgrp());
+    raise(SIGTSTP);
+    GiveTerminalTo(foregroundFd, pid);
+    kill(-pid, SIGCONT);
   }
 }
 
@@ -175,36 +160,35 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   std::vector<char*> envp = CStrings(start.environment);
   int report[2];
   if (!MakeReportPipe(report)) return OutcomeOf(errno);
-  int terminalFd = ForegroundTerminal();
 
-  // The command runs in a process group of its own, which gets the terminal: a signal
-  // passed on reaches the game too when the interpreter runs it as a process of its
-  // own, and the terminal's own signal keys reach the command and not the program.
-  sigset_t held, before;
-  sigemptyset(&held);
-  for (int signal : kHeldSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &before);
+  sigset_t terminating, before;
+  sigemptyset(&terminating);
+  for (int signal : kTerminatingSignals) sigaddset(&terminating, signal);
+  sigprocmask(SIG_BLOCK, &terminating, &before);
+  // The command gets the terminal's foreground only from a program that has it.
+  int foregroundFd =
+      terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp() ? terminalFd_ : -1;
   pid_t pid = fork();
-  if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1], terminalFd);
+  if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1], foregroundFd);
   int forkError = errno;
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
-    if (terminalFd >= 0) close(terminalFd);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return OutcomeOf(forkError);
   }
-  setpgid(pid, pid);  // as the child does, whichever of the two comes first
-  if (terminalFd >= 0) tcsetpgrp(terminalFd, pid);
-  ForwardSignalsTo(-pid);  // the whole process group of the command
+  setpgid(pid, pid);
+  if (foregroundFd >= 0) GiveTerminalTo(foregroundFd, pid);
+  // The whole process group: the game too, when the interpreter runs it as a process
+  // of its own (as the usual /bin/sh does), also without a terminal.
+  ForwardSignalsTo(-pid);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int startError = ReadStartError(report[0]);
   close(report[0]);
-  WaitForEnd(pid, terminalFd);
+  WaitForEnd(pid, foregroundFd);
   ForwardSignalsTo(0);
-  HandTerminalTo(terminalFd, getpgrp());
-  if (terminalFd >= 0) close(terminalFd);
+  if (foregroundFd >= 0) GiveTerminalTo(foregroundFd, getpgrp());
   Reap(pid);
   // A SIGTERM or SIGHUP that came while the command ran was passed on to it; now that
   // it is over, the program ends by the same signal.

@@ -1,12 +1,6 @@
 // The command interpreter on a POSIX system: fork and execve, with a close-on-exec pipe
 // that reports a refused execve back before anything of the command runs, and the
 // terminal guard (terminal_guard.h) passing the terminating signals on while it runs.
-//
-// The command runs in a process group of its own, which is the terminal's foreground
-// group while it runs (when the program's group was): so a signal passed on reaches the
-// game even where the interpreter runs it as a process of its own, and the terminal's
-// signal keys (Ctrl-C, Ctrl-Z) reach the command alone. Afterwards the program's group
-// has the terminal again.
 #pragma once
 
 #include "platform/process.h"
@@ -15,6 +9,14 @@ namespace z27::posix {
 
 class PosixProcess : public ProcessPort {
  public:
+  // terminalFd: the program's terminal, or -1 without one. The command runs as a
+  // process group of its own, so that the terminating signals that the program passes
+  // on reach every process of the command, the game that the interpreter started
+  // included. When the program is in the terminal's foreground, that group gets the
+  // terminal's foreground for as long as it runs: keys that send signals (Ctrl-C,
+  // Ctrl-Z) then reach the game and not the program.
+  explicit PosixProcess(int terminalFd = -1) : terminalFd_(terminalFd) {}
+
   // From `environ`.
   std::vector<std::string> Environment() override;
   // From getcwd.
@@ -28,10 +30,13 @@ class PosixProcess : public ProcessPort {
   // anything. While the command runs, SIGINT and SIGQUIT sent to the program are
   // ignored, and SIGTERM and SIGHUP are passed on to the command's process group; when
   // one of those came, the program ends by it after the command has ended
-  // (EndBySignal). When the command is stopped (Ctrl-Z), the program takes the terminal
-  // back and stops too; continued by the user's shell, it gives the command the
-  // terminal and continues it. Where no shell can take over, the command goes on at once.
+  // (EndBySignal).
+  // A command stopped by a key (Ctrl-Z) stops the program with it, the terminal given
+  // back first; when the program goes on, so does the command, with the terminal.
   StartOutcome Run(const ProcessStart& start) override;
+
+ private:
+  int terminalFd_;
 };
 
 }  // namespace z27::posix

@@ -30,7 +30,10 @@ class PosixProcessTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    fs::remove_all(dir_);
+  }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
   std::string Write(const std::string& name, const std::string& text, bool executable) {
@@ -75,7 +78,18 @@ class PosixProcessTest : public ::testing::Test {
     return status;
   }
 
+  // A pseudo-terminal, open on the test's side until the test ends; gives the name of
+  // the terminal's side.
+  std::string OpenPseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    grantpt(master_);
+    unlockpt(master_);
+    return ptsname(master_);
+  }
+
   fs::path dir_;
+  int master_ = -1;
   PosixProcess processes;
 };
 
@@ -160,10 +174,14 @@ TEST_F(PosixProcessTest, TerminatingSignalGoesToTheCommandAndThenEndsTheProgram)
 }
 
 TEST_F(PosixProcessTest, StoppedCommandGoesOnWhenNoShellCanTakeOver) {
+  std::string slave = OpenPseudoTerminal();
   int status = AsTheProgram([&] {
-    setsid();  // a process group of its own, without a terminal and without a shell
-    processes.Run(Shell("kill -TSTP $$; echo resumed > resumed"));
-    return 5;
+    setsid();  // a session of its own: no shell can take the terminal over
+    int terminal = open(slave.c_str(), O_RDWR);
+    if (terminal < 0) return 1;
+    PosixProcess withTerminal(terminal);
+    withTerminal.Run(Shell("kill -TSTP $$; echo resumed > resumed"));
+    return tcgetpgrp(terminal) == getpgrp() ? 5 : 2;
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 5);
@@ -171,19 +189,15 @@ TEST_F(PosixProcessTest, StoppedCommandGoesOnWhenNoShellCanTakeOver) {
 }
 
 TEST_F(PosixProcessTest, TheCommandHasTheTerminalWhileItRunsAndGivesItBack) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  grantpt(master);
-  unlockpt(master);
-  std::string slave = ptsname(master);
+  std::string slave = OpenPseudoTerminal();
   int status = AsTheProgram([&] {
     setsid();
     int terminal = open(slave.c_str(), O_RDWR);  // the controlling terminal from now on
     if (terminal < 0 || tcgetpgrp(terminal) != getpgrp()) return 1;
-    processes.Run(Shell("ps -o pgid= -o tpgid= -p $$ > groups"));
+    PosixProcess withTerminal(terminal);
+    withTerminal.Run(Shell("ps -o pgid= -o tpgid= -p $$ > groups"));
     return tcgetpgrp(terminal) == getpgrp() ? 0 : 2;
   });
-  close(master);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::istringstream groups(Read("groups"));

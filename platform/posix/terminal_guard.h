@@ -37,6 +37,7 @@ bool TakeWindowResized();
 // program; SIGINT and SIGQUIT are ignored by the program. The handlers stay installed
 // (they are not SIG_IGN), so exec gives the child the default handlers by itself;
 // resetting them between fork and exec does no harm.
+// childPid: the process, or minus the process group, that the signals go to.
 void ForwardSignalsTo(int childPid);  // 0: stop forwarding, back to normal handling
 
 // The terminating signal (SIGTERM or SIGHUP) that arrived while forwarding, or 0.

@@ -129,6 +129,21 @@ class ChoiceInTerminal(z27e2e.E2ETest):
             self.assertEqual(term.screen()[6], PROMPT.ljust(80))
             self.assertEqual(term.screen()[7].strip(), "")
 
+    def test_two_items_give_redo_from_start_below_an_empty_row(self):
+        with GameDir(course_names(5), game="GOLF") as game, Terminal(game.path) as term:
+            term.wait_text(PROMPT.strip())
+            term.type("1,2")
+            term.keys("Enter")
+            term.wait_cursor(10, len(PROMPT) + 1)
+            screen = term.screen()
+            self.assertEqual([row.rstrip() for row in screen[6:10]],
+                             [PROMPT + "1,2", "", "Redo from start", PROMPT.rstrip()])
+            self.assertEqual(screen[9], PROMPT.ljust(80))
+            term.type("2")
+            term.keys("Enter")
+            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(active(game), ["C0002.Z27"])
+
     def test_prompt_on_the_last_scroll_row_moves_up_with_every_empty_answer(self):
         names = course_names(86)
         with GameDir(names, game="GOLF") as game, Terminal(game.path) as term:

@@ -1,5 +1,6 @@
 """The course menu: exact screens in a real terminal and the redirected form."""
 
+import os
 import re
 
 import z27e2e
@@ -64,6 +65,23 @@ class MenuInTerminal(z27e2e.E2ETest):
             self.assertEqual(screen[4], (cell(1, "A") + cell(2, "A1") + cell(3, "AB")
                                          + cell(4, "ABCDEFGH") + cell(5, "ACT")))
             self.assertEqual(screen[5], (cell(6, "B") + cell(7, "X")).ljust(80))
+
+
+    def test_resize_draws_everything_again(self):
+        names = course_names(12)
+        rows, cursor = expected_screen([n.split(".")[0] for n in names])
+        with GameDir(names) as game, Terminal(game.path) as term:
+            term.wait_cursor(*cursor)
+            # Something else scribbles over the screen; a change of size makes the
+            # program draw all of it again.
+            tty = os.readlink("/proc/%d/fd/1" % term.program_pid())
+            with open(tty, "w") as f:
+                f.write("\x1b[2;1Hscribble\x1b[10;30Hmore")
+            term.wait_text("scribble")
+            term.resize(90, 30)
+            screen = term.wait_for(lambda s: "scribble" not in "".join(s), "the redraw")
+            self.assertEqual([row[:80] for row in screen[:25]], rows)
+            term.wait_cursor(*cursor)
 
 
 class MenuRedirected(z27e2e.E2ETest):

@@ -5,6 +5,7 @@ import os
 import re
 import signal
 import subprocess
+import time
 
 import z27e2e
 from z27e2e import GameDir, Terminal, course_names, run_redirected
@@ -94,7 +95,7 @@ class RunTimeErrors(z27e2e.E2ETest):
     def test_closed_pipe_on_standard_output_is_ignored(self):
         with GameDir(course_names(100)) as game:
             proc = subprocess.Popen([z27e2e.Z27], cwd=game.path, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                     start_new_session=True)
             proc.stdout.close()
             self.assertEqual(proc.wait(timeout=z27e2e.WAIT), 0)
@@ -123,6 +124,23 @@ class BreakAndSignals(z27e2e.E2ETest):
                 self.assertEqual(term.wait_exit(), 128 + sig)
                 self.assertTrue(term.mode_restored())
                 self.assertTrue(term.cursor()[2])  # the cursor is shown again
+
+
+    def test_terminal_going_away_ends_the_program(self):
+        with GameDir(course_names(3)) as game:
+            term = Terminal(game.path)
+            try:
+                term.wait_text(PROMPT.strip())
+                pid = term.program_pid()
+            finally:
+                term.close()  # the terminal hangs up
+            deadline = time.monotonic() + z27e2e.WAIT
+            while os.path.exists("/proc/%d" % pid) and time.monotonic() < deadline:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().split(") ")[1].startswith("Z"):
+                        break  # ended, not yet reaped
+                time.sleep(0.02)
+            self.assertLess(time.monotonic(), deadline, "the program is still running")
 
 
 class TerminalSize(z27e2e.E2ETest):
