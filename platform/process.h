@@ -21,8 +21,8 @@ enum class StartOutcome {
 };
 
 struct ProcessStart {
-  std::string path;                    // the program file, used as it is
-  std::vector<std::string> arguments;  // argv, the program's name first
+  std::string path;                      // the program file, used as it is
+  std::vector<std::string> arguments;    // argv, the program's name first
   std::vector<std::string> environment;  // "NAME=value" strings, in order
 };
 

@@ -20,8 +20,8 @@ namespace {
 // Every signal whose handling the program changes (the terminal guard catches or
 // ignores them); the command gets their default handling. Caught signals fall back to
 // the default at execve anyway, but an ignored one (SIGPIPE) would stay ignored.
-constexpr std::array kChangedSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGWINCH,
-                                        SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr std::array kChangedSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGWINCH,
+                                        SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
 // Held back from just before fork until the guard knows the command's process, so that
 // none of them finds the program between the two and goes nowhere.
@@ -166,8 +166,7 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   for (int signal : kTerminatingSignals) sigaddset(&terminating, signal);
   sigprocmask(SIG_BLOCK, &terminating, &before);
   // The command gets the terminal's foreground only from a program that has it.
-  int foregroundFd =
-      terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp() ? terminalFd_ : -1;
+  int foregroundFd = terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp() ? terminalFd_ : -1;
   pid_t pid = fork();
   if (pid == 0) StartInChild(start, argv.data(), envp.data(), before, report[1], foregroundFd);
   int forkError = errno;

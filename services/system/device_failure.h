@@ -37,15 +37,20 @@ constexpr int DeviceFailureError(DeviceFailure kind, DeviceKind device = DeviceK
   switch (kind) {
     case DeviceFailure::SharingViolation:
     case DeviceFailure::LockViolation:
-    case DeviceFailure::WriteProtected: return 70;  // "Permission denied"
-    case DeviceFailure::UnknownUnit: return 68;  // "Device unavailable"
-    case DeviceFailure::OutOfPaper: return 27;  // "Out of paper"
-    case DeviceFailure::WriteFault: return 25;  // "Device fault"
+    case DeviceFailure::WriteProtected:
+      return 70;  // "Permission denied"
+    case DeviceFailure::UnknownUnit:
+      return 68;  // "Device unavailable"
+    case DeviceFailure::OutOfPaper:
+      return 27;  // "Out of paper"
+    case DeviceFailure::WriteFault:
+      return 25;  // "Device fault"
     case DeviceFailure::NotReady:
       return device == DeviceKind::Disk ? 71 : 24;  // "Disk not ready", "Device timeout"
     case DeviceFailure::UnknownMedia:
       return device == DeviceKind::Disk ? 72 : 57;  // "Disk-media error"
-    case DeviceFailure::Other: return 57;             // "Device I/O error"
+    case DeviceFailure::Other:
+      return 57;  // "Device I/O error"
   }
   return 57;
 }

@@ -259,7 +259,9 @@ TEST_F(ProgramEndTest, EveryEndHasExitCodeZeroWithAndWithoutTerminal) {
   const std::vector<std::function<void(ProgramEnd&)>> ends = {
       [](ProgramEnd& end) { end.EndProgram(); },
       [](ProgramEnd& end) { end.StopOnBreak(); },
-      [](ProgramEnd& end) { end.ReportRunTimeError(RunTimeFailure{62, {}}); },
+      [](ProgramEnd& end) {
+        end.ReportRunTimeError(RunTimeFailure{62, {}});
+      },
   };
   for (bool input : {false, true}) {
     for (bool output : {false, true}) {
@@ -292,18 +294,17 @@ TEST(ReportLine, PiecesStandTogetherWithSixBlanksBetweenZ27AndAt) {
             "File not found in module Z27      at address 1234:0074");
   EXPECT_EQ(ReportLine(5, FailurePlace{0xABCD, 0x00EF}),
             "Illegal function call in module Z27      at address ABCD:00EF");
-  EXPECT_EQ(ReportLine(7, FailurePlace{}),
-            "Out of memory in module Z27      at address 0000:0000");
+  EXPECT_EQ(ReportLine(7, FailurePlace{}), "Out of memory in module Z27      at address 0000:0000");
 }
 
 TEST(MessageCatalogue, TextsOfTheErrorsThisSystemRaises) {
   const std::vector<std::pair<int, std::string_view>> texts = {
-      {5, "Illegal function call"}, {7, "Out of memory"},      {13, "Type mismatch"},
-      {24, "Device timeout"},       {25, "Device fault"},      {27, "Out of paper"},
-      {53, "File not found"},       {57, "Device I/O error"},  {58, "File already exists"},
-      {62, "Input past end of file"}, {64, "Bad file name"},   {68, "Device unavailable"},
-      {70, "Permission denied"},    {71, "Disk not ready"},    {72, "Disk-media error"},
-      {74, "Rename across disks"},  {76, "Path not found"},
+      {5, "Illegal function call"},   {7, "Out of memory"},     {13, "Type mismatch"},
+      {24, "Device timeout"},         {25, "Device fault"},     {27, "Out of paper"},
+      {53, "File not found"},         {57, "Device I/O error"}, {58, "File already exists"},
+      {62, "Input past end of file"}, {64, "Bad file name"},    {68, "Device unavailable"},
+      {70, "Permission denied"},      {71, "Disk not ready"},   {72, "Disk-media error"},
+      {74, "Rename across disks"},    {76, "Path not found"},
   };
   for (const auto& [number, text] : texts) {
     EXPECT_EQ(MessageText(number), text) << number;

@@ -299,8 +299,8 @@ TEST_F(InGameDirectory, ComspecScriptGetsDashCAndTheCommand) {
 TEST_F(InGameDirectory, InterpreterThatCannotStartIsAnIllegalFunctionCall) {
   std::string notExecutable = Write("plain", "#!/bin/sh\necho ran > ran\n", false);
   std::string noFormat = Write("noformat", "\x01\x02 not a program\n");
-  for (std::string path : {dir_.string() + "/missing", notExecutable, noFormat,
-                           dir_.string(), std::string()}) {
+  for (std::string path :
+       {dir_.string() + "/missing", notExecutable, noFormat, dir_.string(), std::string()}) {
     processes.environment = {"COMSPEC=" + path};
     EXPECT_EQ(Run("GOLF"), 5) << path;
   }
