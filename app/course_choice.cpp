@@ -11,8 +11,7 @@
 namespace z27 {
 namespace {
 
-constexpr std::string_view kPrompt =
-    "      Enter the number of the course you wish to play => ";
+constexpr std::string_view kPrompt = "      Enter the number of the course you wish to play => ";
 
 }  // namespace
 

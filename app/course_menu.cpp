@@ -9,8 +9,7 @@ namespace z27 {
 namespace {
 
 constexpr std::string_view kBanner = "Z27.EXE; version 2.2, compiled with Brosca 4.0";
-constexpr std::string_view kTitle =
-    "                   Menu of available ZAVO-27 Golf Courses";
+constexpr std::string_view kTitle = "                   Menu of available ZAVO-27 Golf Courses";
 constexpr std::string_view kRule =
     "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 // One cell: two blanks, the number in three columns, " - ", the name's first 8

@@ -119,15 +119,17 @@ TEST_F(ScanTest, TheScanPadsDeactivatesAndSorts) {
   EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
   EXPECT_EQ(Slots(), (Names{"A       .Z21", "A1      .Z20", "AB      .Z2", "ABCDEFGH.Z20",
                             "B       .Z20", "X       .Z20"}));
-  EXPECT_EQ(files.Names(), (Names{"B.Z20", "A1.Z20", "A.Z21", "AB.Z2", "ABCDEFGH.Z20",
-                                  "GOLF.EXE", "X.Z20"}));
+  EXPECT_EQ(files.Names(),
+            (Names{"B.Z20", "A1.Z20", "A.Z21", "AB.Z2", "ABCDEFGH.Z20", "GOLF.EXE", "X.Z20"}));
   EXPECT_EQ(files.renames, (Names{"A1.Z27>A1.Z20", "ABCDEFGH.Z27>ABCDEFGH.Z20", "x.z27>X.Z20"}));
 }
 
 TEST_F(ScanTest, PaddedNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ABC.Z20", "ABC     .Z20"}, {"ABCDEFGH.Z21", "ABCDEFGH.Z21"},
-      {"X.Z2", "X       .Z2"},   {"A.Z2345", "A       .Z23"},
+      {"ABC.Z20", "ABC     .Z20"},
+      {"ABCDEFGH.Z21", "ABCDEFGH.Z21"},
+      {"X.Z2", "X       .Z2"},
+      {"A.Z2345", "A       .Z23"},
   };
   for (const auto& [name, padded] : cases) EXPECT_EQ(PaddedCourseName(name), padded);
 }
@@ -183,8 +185,8 @@ TEST_F(ScanTest, AtMostAHundredCoursesAreListedButNoSurplusCourseStaysActive) {
   for (const std::string& name : files.Names()) EXPECT_EQ(name.substr(5), "Z20") << name;
   // The listed ones are the first hundred in directory order, sorted.
   Names expected;
-  for (int n = 100; n >= 1; --n) expected.push_back(PaddedCourseName("C" + std::to_string(1000 - n)
-                                                                     + ".Z20"));
+  for (int n = 100; n >= 1; --n)
+    expected.push_back(PaddedCourseName("C" + std::to_string(1000 - n) + ".Z20"));
   EXPECT_EQ(Slots(), expected);
   // The listed courses were renamed first, then the surplus, in directory order.
   ASSERT_EQ(files.renames.size(), 52u);

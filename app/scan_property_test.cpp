@@ -2,11 +2,10 @@
 // collisions and kinds of entry, no file is lost, replaced or left under a name that the
 // scan did not choose, and after a complete scan no listed course is active.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -90,8 +89,8 @@ class RandomDirectory {
   int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
   std::string RandomName() {
-    static const char* extensions[] = {"Z27", "Z20", "Z21", "Z2", "z27", "z20", "Z2 ",
-                                       "Z30", "TXT", "Z27X", ""};
+    static const char* extensions[] = {"Z27", "Z20", "Z21", "Z2",   "z27", "z20",
+                                       "Z2 ", "Z30", "TXT", "Z27X", ""};
     static const std::string letters = "ABab1~_";
     std::string base;
     int length = 1 + Pick(Pick(6) == 0 ? 10 : 3);
@@ -107,14 +106,22 @@ class RandomDirectory {
     std::string full = path_ + "/" + name;
     std::string target = targets_ + "/t" + std::to_string(id);
     switch (Pick(20)) {
-      case 0: mkdir(full.c_str(), 0755); break;
+      case 0:
+        mkdir(full.c_str(), 0755);
+        break;
       case 1:
         Write(target, "target " + std::to_string(id));
         symlink(target.c_str(), full.c_str());
         break;
-      case 2: symlink(target.c_str(), full.c_str()); break;  // dangling
-      case 3: mkfifo(full.c_str(), 0644); break;
-      default: Write(full, "course " + std::to_string(id)); break;
+      case 2:
+        symlink(target.c_str(), full.c_str());
+        break;  // dangling
+      case 3:
+        mkfifo(full.c_str(), 0644);
+        break;
+      default:
+        Write(full, "course " + std::to_string(id));
+        break;
     }
   }
 

@@ -51,7 +51,8 @@ class CountingDevice : public TerminalDevice {
 // One console on one renderer on the counting device.
 struct Bench {
   explicit Bench(const TerminalDescription& description)
-      : description(description), renderer(device, description),
+      : description(description),
+        renderer(device, description),
         console(ConsoleSetup{80, 25, &renderer, nullptr}) {}
   const TerminalDescription& description;
   CountingDevice device;
@@ -62,8 +63,8 @@ struct Bench {
 // --- What the scenes draw ---------------------------------------------------------------
 
 std::string TextLine(int n) {
-  static const char* kWords[] = {"course", "green", "fairway", "bunker", "tee", "par",
-                                 "eagle", "birdie", "rough", "hole", "flag", "club"};
+  static const char* kWords[] = {"course", "green",  "fairway", "bunker", "tee",  "par",
+                                 "eagle",  "birdie", "rough",   "hole",   "flag", "club"};
   std::string line;
   for (int i = 0; line.size() < 80; ++i) {
     line += kWords[(n * 7 + i * 5) % 12];
@@ -84,8 +85,8 @@ void FullScreenOfText(TextConsole& console) {
 void CourseMenu(TextConsole& console, int courses) {
   MemoryFileSystem noFiles;
   TestServices unused(noFiles);
-  CourseSelection selection(Services{console, unused.search, unused.files, unused.answers,
-                                     unused.commands, unused.end});
+  CourseSelection selection(
+      Services{console, unused.search, unused.files, unused.answers, unused.commands, unused.end});
   for (int n = 1; n <= courses; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "C%04d   .Z20", n);
@@ -171,8 +172,7 @@ long FullScreenBytes(const TerminalDescription& description) {
 std::vector<Scene> Scenes(const TerminalDescription& description) {
   static Screen blank(80, 25);
   return {
-      {"full screen of text",
-       [](Bench& b) { b.console.Present(); },
+      {"full screen of text", [](Bench& b) { b.console.Present(); },
        [](Bench& b) { FullScreenOfText(b.console); },
        [](Bench& b) { return CharactersAndAddresses(b.console.screen(), blank, b.description); },
        1.15},
@@ -198,24 +198,19 @@ std::vector<Scene> Scenes(const TerminalDescription& description) {
          b.console.Present();
        },
        [](Bench& b) { FullScreenOfText(b.console); },
-       [&description](Bench&) { return FullScreenBytes(description); },
-       0.05},
-      {"100-course menu, first frame",
-       [](Bench&) {},
+       [&description](Bench&) { return FullScreenBytes(description); }, 0.05},
+      {"100-course menu, first frame", [](Bench&) {},
        [](Bench& b) {
          CourseMenu(b.console, 100);
          Prompt(b.console);
        },
-       [](Bench&) { return 1597L; },
-       1.10},
-      {"85-course menu, first frame",
-       [](Bench&) {},
+       [](Bench&) { return 1597L; }, 1.10},
+      {"85-course menu, first frame", [](Bench&) {},
        [](Bench& b) {
          CourseMenu(b.console, 85);
          Prompt(b.console);
        },
-       [](Bench&) { return 1436L; },
-       1.10},
+       [](Bench&) { return 1436L; }, 1.10},
       {"typing one character at the end of the answer",
        [](Bench& b) { CourseMenu(b.console, 100); },
        [](Bench& b) {
@@ -224,10 +219,10 @@ std::vector<Scene> Scenes(const TerminalDescription& description) {
          ScriptedKeys keys = TypeAnswer(b, "12", false);
          b.console.Present();  // the Enter's new line is not part of the scene
          b.device.Reset();
-         b.device.Write(std::string(static_cast<size_t>(keys.bytesAtRead[2] - keys.bytesAtRead[1]), ' '));
+         b.device.Write(
+             std::string(static_cast<size_t>(keys.bytesAtRead[2] - keys.bytesAtRead[1]), ' '));
        },
-       [](Bench&) { return 1L; },
-       4.00},
+       [](Bench&) { return 1L; }, 4.00},
       {"pasting a line of 255 characters",
        [](Bench& b) {
          CourseMenu(b.console, 5);
@@ -243,8 +238,7 @@ std::vector<Scene> Scenes(const TerminalDescription& description) {
          AnswerInput input(b.console, &scripted, nullptr);
          input.ReadAnswer("");
        },
-       [](Bench&) { return 255L; },
-       1.20, 16},
+       [](Bench&) { return 255L; }, 1.20, 16},
       {"menu drawn again after an invalid answer",
        [](Bench& b) {
          CourseMenu(b.console, 100);

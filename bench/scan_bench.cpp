@@ -147,11 +147,12 @@ bool Measure(const std::string& program, int courses, int rounds, double target)
   std::string active = directory + "/" + CourseName(0, "Z27");
   bool deactivated = stat(active.c_str(), &info) != 0;
   double ratio = Median(whole) / Median(minimal);
-  printf("%6d courses in %d files (game at %2.0f%% of the directory order): program %.1f ms, "
-         "minimal scan %.1f ms, ratio %.2f (target %.1f)%s%s\n",
-         courses, kFiles, 100 * GamePosition(directory), Median(whole), Median(minimal), ratio,
-         target, ratio <= target ? "" : "  ABOVE TARGET",
-         deactivated ? "" : "  (the program did not deactivate the active course)");
+  printf(
+      "%6d courses in %d files (game at %2.0f%% of the directory order): program %.1f ms, "
+      "minimal scan %.1f ms, ratio %.2f (target %.1f)%s%s\n",
+      courses, kFiles, 100 * GamePosition(directory), Median(whole), Median(minimal), ratio, target,
+      ratio <= target ? "" : "  ABOVE TARGET",
+      deactivated ? "" : "  (the program did not deactivate the active course)");
   std::filesystem::remove_all(directory);
   return ratio <= target;
 }

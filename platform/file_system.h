@@ -55,14 +55,14 @@ struct LocalTime {
 
 struct EntryDetails {
   EntryKind kind = EntryKind::RegularFile;
-  uint64_t size = 0;         // of the target, for a link that reaches one
-  LocalTime lastChange;      // of the target, for a link that reaches one
-  bool writable = false;     // whether the user may write the file
+  uint64_t size = 0;      // of the target, for a link that reaches one
+  LocalTime lastChange;   // of the target, for a link that reaches one
+  bool writable = false;  // whether the user may write the file
 };
 
 // What the directory itself tells of an entry's kind, without a look at the entry.
 enum class KindHint {
-  Unknown,       // the directory does not say
+  Unknown,  // the directory does not say
   RegularFile,
   Directory,
   SymbolicLink,  // whatever its target is
@@ -95,8 +95,7 @@ class FileSystem {
   // Every name in the current directory whose upper-case form (letters a to z as A to
   // Z) equals that of `name`: the name in upper case first, when it exists, then the
   // others in directory order. IoError when reading the directory failed.
-  virtual FileError NamesIgnoringCase(std::string_view name,
-                                      std::vector<std::string>& names) = 0;
+  virtual FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) = 0;
 
   // Gives the entry `from` the name `to`, within the current directory. Refuses with
   // Exists when an entry named exactly `to` exists: no entry is ever replaced, and the

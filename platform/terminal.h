@@ -67,26 +67,26 @@ class TerminalDescription {
  public:
   virtual ~TerminalDescription() = default;
 
-  virtual std::string ClearScreen() const = 0;                      // clear (cursor home)
-  virtual std::string CursorAddress(int row, int column) const = 0;  // cup
-  virtual std::string CursorHome() const = 0;                        // home
-  virtual std::string CarriageReturn() const = 0;                    // cr
-  virtual std::string CursorRight(int n) const = 0;                  // cuf, or cuf1 when n is 1
-  virtual std::string CursorLeft(int n) const = 0;                   // cub, or cub1 when n is 1
-  virtual std::string CursorDown(int n) const = 0;                   // cud, or cud1 when n is 1
-  virtual std::string CursorUp(int n) const = 0;                     // cuu, or cuu1 when n is 1
-  virtual std::string ClearToEndOfLine() const = 0;                  // el
-  virtual std::string EraseCharacters(int n) const = 0;              // ech
-  virtual std::string ScrollRegion(int top, int bottom) const = 0;   // csr
-  virtual std::string ScrollForward() const = 0;                     // ind
-  virtual std::string ScrollForward(int n) const = 0;                // indn
-  virtual std::string CursorInvisible() const = 0;                   // civis
-  virtual std::string CursorVisible() const = 0;                     // cnorm
+  virtual std::string ClearScreen() const = 0;                         // clear (cursor home)
+  virtual std::string CursorAddress(int row, int column) const = 0;    // cup
+  virtual std::string CursorHome() const = 0;                          // home
+  virtual std::string CarriageReturn() const = 0;                      // cr
+  virtual std::string CursorRight(int n) const = 0;                    // cuf, or cuf1 when n is 1
+  virtual std::string CursorLeft(int n) const = 0;                     // cub, or cub1 when n is 1
+  virtual std::string CursorDown(int n) const = 0;                     // cud, or cud1 when n is 1
+  virtual std::string CursorUp(int n) const = 0;                       // cuu, or cuu1 when n is 1
+  virtual std::string ClearToEndOfLine() const = 0;                    // el
+  virtual std::string EraseCharacters(int n) const = 0;                // ech
+  virtual std::string ScrollRegion(int top, int bottom) const = 0;     // csr
+  virtual std::string ScrollForward() const = 0;                       // ind
+  virtual std::string ScrollForward(int n) const = 0;                  // indn
+  virtual std::string CursorInvisible() const = 0;                     // civis
+  virtual std::string CursorVisible() const = 0;                       // cnorm
   virtual std::string CursorShapeString(CursorShape shape) const = 0;  // Ss / Se
-  virtual std::string NormalAttributes() const = 0;                  // sgr0
-  virtual std::string Bell() const = 0;                              // bel
-  virtual bool AutoRightMargin() const = 0;                          // am
-  virtual bool EatNewlineGlitch() const = 0;                         // xenl
+  virtual std::string NormalAttributes() const = 0;                    // sgr0
+  virtual std::string Bell() const = 0;                                // bel
+  virtual bool AutoRightMargin() const = 0;                            // am
+  virtual bool EatNewlineGlitch() const = 0;                           // xenl
   // The byte sequence a key sends, by its terminfo name ("kcuu1", "kf1", ...).
   virtual std::string KeyString(std::string_view name) const = 0;
   // The bytes that show PC code `code` on this terminal: its glyph in UTF-8 in a UTF-8

@@ -68,11 +68,16 @@ EntryKind KindOf(mode_t mode) {
 
 KindHint HintOf(unsigned char type) {
   switch (type) {
-    case DT_REG: return KindHint::RegularFile;
-    case DT_DIR: return KindHint::Directory;
-    case DT_LNK: return KindHint::SymbolicLink;
-    case DT_UNKNOWN: return KindHint::Unknown;
-    default: return KindHint::Other;
+    case DT_REG:
+      return KindHint::RegularFile;
+    case DT_DIR:
+      return KindHint::Directory;
+    case DT_LNK:
+      return KindHint::SymbolicLink;
+    case DT_UNKNOWN:
+      return KindHint::Unknown;
+    default:
+      return KindHint::Other;
   }
 }
 
@@ -81,8 +86,7 @@ KindHint HintOf(unsigned char type) {
 // file system, stamped with the directory as it was when the pass began.
 class PosixDirectoryStream : public DirectoryStream {
  public:
-  PosixDirectoryStream(PosixFileSystem& owner, DIR* directory,
-                       const PosixFileSystem::Stamp& stamp)
+  PosixDirectoryStream(PosixFileSystem& owner, DIR* directory, const PosixFileSystem::Stamp& stamp)
       : owner_(owner), directory_(directory), stamp_(stamp) {}
   ~PosixDirectoryStream() override { closedir(directory_); }
 
@@ -161,22 +165,33 @@ struct WritePermission {
 
 FileError FileErrorFromErrno(int error) {
   switch (error) {
-    case 0: return FileError::None;
-    case ENOENT: return FileError::NotFound;
+    case 0:
+      return FileError::None;
+    case ENOENT:
+      return FileError::NotFound;
     case EEXIST:
-    case ENOTEMPTY: return FileError::Exists;
-    case EXDEV: return FileError::CrossDevice;
-    case ENOTDIR: return FileError::NotDirectory;
+    case ENOTEMPTY:
+      return FileError::Exists;
+    case EXDEV:
+      return FileError::CrossDevice;
+    case ENOTDIR:
+      return FileError::NotDirectory;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EBUSY: return FileError::PermissionDenied;
-    case EIO: return FileError::IoError;
-    case ENAMETOOLONG: return FileError::NameTooLong;
-    case ENOMEM: return FileError::OutOfMemory;
+    case EBUSY:
+      return FileError::PermissionDenied;
+    case EIO:
+      return FileError::IoError;
+    case ENAMETOOLONG:
+      return FileError::NameTooLong;
+    case ENOMEM:
+      return FileError::OutOfMemory;
     case EMFILE:
-    case ENFILE: return FileError::TooManyOpen;
-    default: return FileError::Other;
+    case ENFILE:
+      return FileError::TooManyOpen;
+    default:
+      return FileError::Other;
   }
 }
 
@@ -247,8 +262,8 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
     struct stat target;
     if (stat(path.c_str(), &target) == 0) {
       info = target;
-      details.kind = S_ISREG(target.st_mode) ? EntryKind::LinkToRegularFile
-                                             : KindOf(target.st_mode);
+      details.kind =
+          S_ISREG(target.st_mode) ? EntryKind::LinkToRegularFile : KindOf(target.st_mode);
     } else if (errno == EIO) {
       return FileError::IoError;
     } else {
@@ -262,8 +277,8 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
     readOnlyMount_ = statvfs(".", &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
     readOnlyMountKnown_ = true;
   }
-  details.writable = details.kind != EntryKind::Dangling &&
-                     writePermission_->Allows(info, readOnlyMount_);
+  details.writable =
+      details.kind != EntryKind::Dangling && writePermission_->Allows(info, readOnlyMount_);
   return FileError::None;
 }
 

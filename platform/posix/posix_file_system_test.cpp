@@ -1,13 +1,12 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -131,9 +130,12 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
     EntryKind kind;
   };
   const Case cases[] = {
-      {"FILE.Z20", EntryKind::RegularFile},       {"DIR.Z20", EntryKind::Directory},
-      {"LINK.Z20", EntryKind::LinkToRegularFile}, {"DLINK.Z20", EntryKind::Directory},
-      {"DANGLE.Z20", EntryKind::Dangling},        {"LOOP.Z20", EntryKind::Dangling},
+      {"FILE.Z20", EntryKind::RegularFile},
+      {"DIR.Z20", EntryKind::Directory},
+      {"LINK.Z20", EntryKind::LinkToRegularFile},
+      {"DLINK.Z20", EntryKind::Directory},
+      {"DANGLE.Z20", EntryKind::Dangling},
+      {"LOOP.Z20", EntryKind::Dangling},
       {"FIFO.Z20", EntryKind::Other},
   };
   PosixFileSystem files;
@@ -287,14 +289,22 @@ TEST_F(PosixFileSystemTest, RenameInAReadOnlyDirectoryIsRefused) {
 
 TEST(FileErrorFromErrno, MapsTheSystemsAnswers) {
   const std::pair<int, FileError> cases[] = {
-      {0, FileError::None},           {ENOENT, FileError::NotFound},
-      {EEXIST, FileError::Exists},    {ENOTEMPTY, FileError::Exists},
-      {EXDEV, FileError::CrossDevice}, {ENOTDIR, FileError::NotDirectory},
-      {EACCES, FileError::PermissionDenied}, {EPERM, FileError::PermissionDenied},
-      {EROFS, FileError::PermissionDenied},  {EBUSY, FileError::PermissionDenied},
-      {EIO, FileError::IoError},      {ENAMETOOLONG, FileError::NameTooLong},
-      {ENOMEM, FileError::OutOfMemory}, {EMFILE, FileError::TooManyOpen},
-      {EINVAL, FileError::Other},     {ELOOP, FileError::Other},
+      {0, FileError::None},
+      {ENOENT, FileError::NotFound},
+      {EEXIST, FileError::Exists},
+      {ENOTEMPTY, FileError::Exists},
+      {EXDEV, FileError::CrossDevice},
+      {ENOTDIR, FileError::NotDirectory},
+      {EACCES, FileError::PermissionDenied},
+      {EPERM, FileError::PermissionDenied},
+      {EROFS, FileError::PermissionDenied},
+      {EBUSY, FileError::PermissionDenied},
+      {EIO, FileError::IoError},
+      {ENAMETOOLONG, FileError::NameTooLong},
+      {ENOMEM, FileError::OutOfMemory},
+      {EMFILE, FileError::TooManyOpen},
+      {EINVAL, FileError::Other},
+      {ELOOP, FileError::Other},
   };
   for (const auto& [error, expected] : cases) {
     EXPECT_EQ(FileErrorFromErrno(error), expected) << error;

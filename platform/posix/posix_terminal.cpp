@@ -61,7 +61,9 @@ int Remaining(long long deadline) {
 }  // namespace
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, int ownedFd)
-    : inputFd_(inputFd), outputFd_(outputFd), ownedFd_(ownedFd),
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      ownedFd_(ownedFd),
       startMode_(std::make_unique<Mode>()) {
   startMode_->known = tcgetattr(outputFd_, &startMode_->mode) == 0;
 }
@@ -332,12 +334,9 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name,
   return d;
 }
 
-TerminfoDescription::~TerminfoDescription() {
-  del_curterm(static_cast<TERMINAL*>(term_));
-}
+TerminfoDescription::~TerminfoDescription() { del_curterm(static_cast<TERMINAL*>(term_)); }
 
-std::string TerminfoDescription::Step(const std::string& one, const std::string& many,
-                                      int n) {
+std::string TerminfoDescription::Step(const std::string& one, const std::string& many, int n) {
   std::string parameterised = WithParameters(many, n);
   if (n == 1 && !one.empty() && (parameterised.empty() || one.size() <= parameterised.size())) {
     return one;
@@ -357,17 +356,13 @@ std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cu
 std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, n); }
 std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, n); }
 
-std::string TerminfoDescription::EraseCharacters(int n) const {
-  return WithParameters(ech_, n);
-}
+std::string TerminfoDescription::EraseCharacters(int n) const { return WithParameters(ech_, n); }
 
 std::string TerminfoDescription::ScrollRegion(int top, int bottom) const {
   return WithParameters(csr_, top - 1, bottom - 1);
 }
 
-std::string TerminfoDescription::ScrollForward(int n) const {
-  return WithParameters(indn_, n);
-}
+std::string TerminfoDescription::ScrollForward(int n) const { return WithParameters(indn_, n); }
 
 std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
   switch (shape) {

@@ -48,8 +48,8 @@ TEST(ModelSizeTest, FollowsTheTerminalSize) {
     int rows, columns;
     std::optional<int> width, height;
   } cases[] = {
-      {25, 80, 80, 25}, {24, 80, 80, 24}, {50, 200, 80, 50}, {4, 40, 40, 4},
-      {30, 79, 40, 30}, {300, 100, 80, 255}, {3, 80, {}, {}}, {25, 39, {}, {}},
+      {25, 80, 80, 25}, {24, 80, 80, 24},    {50, 200, 80, 50}, {4, 40, 40, 4},
+      {30, 79, 40, 30}, {300, 100, 80, 255}, {3, 80, {}, {}},   {25, 39, {}, {}},
   };
   for (const Case& c : cases) {
     auto size = ModelSizeFor(TerminalSize{c.rows, c.columns});

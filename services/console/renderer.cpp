@@ -254,8 +254,8 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   // The row ends in blanks from blankFrom on: those that changed may be erased instead.
   int blankFrom = columns_ + 1;
   while (blankFrom > 1 && Blank(screen.At(row, blankFrom - 1))) --blankFrom;
-  size_t tail = static_cast<size_t>(
-      std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
+  size_t tail =
+      static_cast<size_t>(std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
   if (tail < dirty.size()) {
     Frame erased{std::string(), frame.cursor};
     PaintRuns(erased, screen, dirty, 0, tail, row);

@@ -78,8 +78,8 @@ class Renderer : public Display {
 
   void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
   void PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const;
-  void PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
-                 size_t begin, size_t end, int row) const;
+  void PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty, size_t begin,
+                 size_t end, int row) const;
   bool EraseTail(Frame& frame, int row, int blankFrom, int firstDirty, int lastDirty) const;
   void FinishCursor(Frame& frame, const Screen& screen) const;
 

@@ -63,9 +63,12 @@ struct FakeDescription : TerminalDescription {
   std::string CursorShapeString(CursorShape shape) const override {
     if (!hasShapes) return "";
     switch (shape) {
-      case CursorShape::Underline: return "\x1b[4 q";
-      case CursorShape::Block: return "\x1b[2 q";
-      case CursorShape::StartUp: return "\x1b[0 q";
+      case CursorShape::Underline:
+        return "\x1b[4 q";
+      case CursorShape::Block:
+        return "\x1b[2 q";
+      case CursorShape::StartUp:
+        return "\x1b[0 q";
     }
     return "";
   }
@@ -111,8 +114,12 @@ struct Emulator {
   int wrapScrolls = 0;  // scrolls caused by a glyph in the bottom-right cell
 
   Emulator(int rows, int columns, bool am, bool xenl)
-      : rows(rows), columns(columns), am(am), xenl(xenl),
-        cells(static_cast<size_t>(rows * columns), "~"), bottom(rows) {}
+      : rows(rows),
+        columns(columns),
+        am(am),
+        xenl(xenl),
+        cells(static_cast<size_t>(rows * columns), "~"),
+        bottom(rows) {}
 
   std::string& At(int r, int c) { return cells[static_cast<size_t>((r - 1) * columns + c - 1)]; }
   void ScrollUp(int n) {
@@ -182,18 +189,30 @@ struct Emulator {
       case 'X':
         for (int c = column; c <= std::min(columns, column + arg(0, 1) - 1); ++c) At(row, c) = " ";
         break;
-      case 'C': column = std::min(columns, column + arg(0, 1)); break;
-      case 'D': column = std::max(1, column - arg(0, 1)); break;
-      case 'A': row = std::max(1, row - arg(0, 1)); break;
-      case 'B': row = std::min(rows, row + arg(0, 1)); break;
+      case 'C':
+        column = std::min(columns, column + arg(0, 1));
+        break;
+      case 'D':
+        column = std::max(1, column - arg(0, 1));
+        break;
+      case 'A':
+        row = std::max(1, row - arg(0, 1));
+        break;
+      case 'B':
+        row = std::min(rows, row + arg(0, 1));
+        break;
       case 'r':
         top = arg(0, 1);
         bottom = arg(1, rows);
         row = column = 1;
         break;
-      case 'S': ScrollUp(arg(0, 1)); break;
-      case 'm': break;
-      default: FAIL() << "unknown sequence ending in " << final;
+      case 'S':
+        ScrollUp(arg(0, 1));
+        break;
+      case 'm':
+        break;
+      default:
+        FAIL() << "unknown sequence ending in " << final;
     }
   }
   void Feed(std::string_view bytes) {

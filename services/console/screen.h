@@ -43,9 +43,7 @@ class Screen {
     assert(row >= 1 && row <= height_ && column >= 1 && column <= width_);
     return cells_[static_cast<size_t>((row - 1) * width_ + (column - 1))];
   }
-  const Cell& At(int row, int column) const {
-    return const_cast<Screen*>(this)->At(row, column);
-  }
+  const Cell& At(int row, int column) const { return const_cast<Screen*>(this)->At(row, column); }
 
   // Marks every cell as unknown (kUnknownCell).
   void Forget() {

@@ -72,9 +72,7 @@ void TextConsole::Touch() {
 
 // The column that printed text goes on from: the screen's, or the standard-output
 // column while output is redirected.
-int TextConsole::CurrentColumn() const {
-  return OutputRedirected() ? redirectedColumn_ : column_;
-}
+int TextConsole::CurrentColumn() const { return OutputRedirected() ? redirectedColumn_ : column_; }
 
 // --- Print statements ----------------------------------------------------------------
 
@@ -128,8 +126,8 @@ int16_t TextConsole::CursorRow() const {
 
 void TextConsole::MoveCursor(int16_t row, int16_t column, std::source_location where) {
   ServiceCall call(where);
-  bool rowValid = (row >= ScrollTop() && row <= ScrollBottom()) ||
-                  (row == Height() && !keyLineShown_);
+  bool rowValid =
+      (row >= ScrollTop() && row <= ScrollBottom()) || (row == Height() && !keyLineShown_);
   bool columnValid = column >= 1 && column <= Width();
   if (!rowValid || !columnValid) RunTimeError(5);
   Touch();

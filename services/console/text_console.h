@@ -26,9 +26,9 @@
 namespace z27 {
 
 struct ConsoleSetup {
-  int width = 80;   // W: 80, or 40 on a narrow terminal
-  int height = 25;  // H: 4 to 255
-  Display* display = nullptr;          // where the screen is shown; nullptr: nowhere
+  int width = 80;                          // W: 80, or 40 on a narrow terminal
+  int height = 25;                         // H: 4 to 255
+  Display* display = nullptr;              // where the screen is shown; nullptr: nowhere
   OutputSink* redirectedOutput = nullptr;  // standard output when it is not the terminal
 };
 
@@ -56,8 +56,7 @@ class TextConsole {
   // Opens a formatted statement with a copy of the format; nothing is written.
   void PrintUsing(std::string_view format);
   // An integer item of the open formatted statement (errors 5 and 13).
-  void PrintInteger(int16_t value,
-                    std::source_location where = std::source_location::current());
+  void PrintInteger(int16_t value, std::source_location where = std::source_location::current());
 
   // --- Characters and lines --------------------------------------------------------
   // One character at the cursor: CR and LF are a new line; every other code is stored

@@ -41,9 +41,7 @@ class ConsoleTest : public ::testing::Test {
     console.HideKeyLine();
     console.ClearScreen();
   }
-  void Print(std::string_view text) {
-    console.PrintText(text);
-  }
+  void Print(std::string_view text) { console.PrintText(text); }
 };
 
 TEST_F(ConsoleTest, ClearedScreenIsBlankWithCursorHome) {
@@ -82,10 +80,10 @@ TEST_F(ConsoleTest, FitRule) {
     int length;
     Position after;
   } cases[] = {
-      {11, 70, {1, 81}},   // exactly fills the rest of the line
-      {11, 71, {2, 72}},   // too long: a new line first
-      {1, 85, {2, 6}},     // longer than a line from column 1: wraps
-      {11, 0, {1, 11}},    // empty: nothing at all
+      {11, 70, {1, 81}},  // exactly fills the rest of the line
+      {11, 71, {2, 72}},  // too long: a new line first
+      {1, 85, {2, 6}},    // longer than a line from column 1: wraps
+      {11, 0, {1, 11}},   // empty: nothing at all
   };
   for (const auto& c : cases) {
     console.ClearScreen();
@@ -158,8 +156,8 @@ TEST_F(ConsoleTest, MoveCursorBounds) {
     bool keyLineShown;
     bool valid;
   } cases[] = {
-      {24, 1, false, true},  {25, 1, false, true}, {1, 80, false, true},
-      {0, 1, false, false},  {26, 1, false, false}, {24, 0, false, false},
+      {24, 1, false, true},   {25, 1, false, true},  {1, 80, false, true},
+      {0, 1, false, false},   {26, 1, false, false}, {24, 0, false, false},
       {24, 81, false, false}, {25, 1, true, false},  {24, 1, true, true},
   };
   for (const auto& c : cases) {
@@ -271,12 +269,9 @@ TEST_F(ConsoleTest, CellFormatLaysOutFieldsAndLiterals) {
     std::string name;
     std::string cell;
   } cases[] = {
-      {7, "ABC     .Z20", "    7 - ABC     "},
-      {100, "ABCDEFGH.Z21", "  100 - ABCDEFGH"},
-      {42, "XYZ", "   42 - XYZ     "},
-      {0, "", "    0 -         "},
-      {-5, "A", "   -5 - A       "},
-      {-32768, "B", "  %-32768 - B       "},
+      {7, "ABC     .Z20", "    7 - ABC     "}, {100, "ABCDEFGH.Z21", "  100 - ABCDEFGH"},
+      {42, "XYZ", "   42 - XYZ     "},         {0, "", "    0 -         "},
+      {-5, "A", "   -5 - A       "},           {-32768, "B", "  %-32768 - B       "},
       {1234, "C", "  %1234 - C       "},
   };
   for (const auto& c : cases) {
@@ -334,11 +329,9 @@ TEST_F(ConsoleTest, FormattedErrors) {
     bool integerItem;
     int error;
   } cases[] = {
-      {"", false, 5},
-      {"abc", true, 5},
+      {"", false, 5},          {"abc", true, 5},
       {kCellFormat, true, 13},  // the format's first field is a text field
-      {"##", false, 13},
-      {"\\ unclosed", false, 5},
+      {"##", false, 13},       {"\\ unclosed", false, 5},
   };
   for (const auto& c : cases) {
     console.EndStatement();

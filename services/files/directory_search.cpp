@@ -100,11 +100,17 @@ std::string UpperCaseName(const std::string& name) {
 uint8_t AttributeOf(const std::string& name, const EntryDetails& details) {
   uint8_t attribute = 0;
   switch (details.kind) {
-    case EntryKind::Directory: attribute = kDirectory; break;
+    case EntryKind::Directory:
+      attribute = kDirectory;
+      break;
     case EntryKind::Other:
-    case EntryKind::Dangling: attribute = kSystem | kArchive; break;
+    case EntryKind::Dangling:
+      attribute = kSystem | kArchive;
+      break;
     case EntryKind::RegularFile:
-    case EntryKind::LinkToRegularFile: attribute = kArchive; break;
+    case EntryKind::LinkToRegularFile:
+      attribute = kArchive;
+      break;
   }
   if (details.kind != EntryKind::Directory && !details.writable) attribute |= kReadOnly;
   if (!name.empty() && name[0] == '.') attribute |= kHidden;
@@ -154,10 +160,14 @@ void FillName(DirectorySearch::Block& area, const std::string& upperName) {
 // target.
 std::optional<EntryKind> KindOf(KindHint hint) {
   switch (hint) {
-    case KindHint::RegularFile: return EntryKind::RegularFile;
-    case KindHint::Directory: return EntryKind::Directory;
-    case KindHint::Other: return EntryKind::Other;
-    default: return std::nullopt;
+    case KindHint::RegularFile:
+      return EntryKind::RegularFile;
+    case KindHint::Directory:
+      return EntryKind::Directory;
+    case KindHint::Other:
+      return EntryKind::Other;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -201,11 +211,20 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
   if (!stream_) {
     switch (error) {
       case FileError::NotFound:
-      case FileError::NotDirectory: status = kPathNotFound; return;
-      case FileError::PermissionDenied: status = kAccessDenied; return;
-      case FileError::TooManyOpen: status = kTooManyOpenFiles; return;
-      case FileError::OutOfMemory: status = kOutOfMemory; return;
-      default: DeviceFailure(where);
+      case FileError::NotDirectory:
+        status = kPathNotFound;
+        return;
+      case FileError::PermissionDenied:
+        status = kAccessDenied;
+        return;
+      case FileError::TooManyOpen:
+        status = kTooManyOpenFiles;
+        return;
+      case FileError::OutOfMemory:
+        status = kOutOfMemory;
+        return;
+      default:
+        DeviceFailure(where);
     }
   }
   status = FindNextMatch(where);

@@ -65,8 +65,7 @@ class DirectorySearch {
                       std::source_location where = std::source_location::current());
   // The next entry of the search in progress; 18 after the last one, and when no search
   // is in progress.
-  void FindNextEntry(int16_t& status,
-                     std::source_location where = std::source_location::current());
+  void FindNextEntry(int16_t& status, std::source_location where = std::source_location::current());
 
   // The accessors read SearchArea only; they describe the entry of the latest search
   // call that gave status 0.

@@ -54,18 +54,30 @@ TEST(DirectorySearch, MatchesByTheElevenPlaceForm) {
     bool matches;
   };
   const Case cases[] = {
-      {"GOLF.*", "GOLF.EXE", true},     {"GOLF.*", "GOLF.BAT", true},
-      {"GOLF.*", "GOLF", true},         {"GOLF.*", "GOLFER.EXE", false},
-      {"GOLF.*", "GOL.EXE", false},     {"*.Z2?", "ABC.Z27", true},
-      {"*.Z2?", "X.Z2", true},          {"*.Z2?", "ABC.Z21", true},
-      {"*.Z2?", "ABC.Z3", false},       {"*.Z2?", "ABC.Z30", false},
-      {"*.Z2?", "ABC", false},          {"*", "GOLF", true},
-      {"*", "GOLF.EXE", false},         {"*.*", "ANY.ONE", true},
-      {"A?C.*", "AC.X", false},         {"AB?.*", "AB.X", true},
-      {"GOLF*X.*", "GOLFABC.EXE", true}, {"GOLFABCDEFG.*", "GOLFABCD.EXE", true},
-      {"golf.*", "GOLF.EXE", true},     {"*.z2?", "abc.z20", true},
-      {"GOLF", "GOLF", true},           {"GOLF.", "GOLF", true},
-      {"GOLF.EXE", "GOLF.EXEC", false}, {"?????????.Z20", "ABCDEFGH.Z20", true},
+      {"GOLF.*", "GOLF.EXE", true},
+      {"GOLF.*", "GOLF.BAT", true},
+      {"GOLF.*", "GOLF", true},
+      {"GOLF.*", "GOLFER.EXE", false},
+      {"GOLF.*", "GOL.EXE", false},
+      {"*.Z2?", "ABC.Z27", true},
+      {"*.Z2?", "X.Z2", true},
+      {"*.Z2?", "ABC.Z21", true},
+      {"*.Z2?", "ABC.Z3", false},
+      {"*.Z2?", "ABC.Z30", false},
+      {"*.Z2?", "ABC", false},
+      {"*", "GOLF", true},
+      {"*", "GOLF.EXE", false},
+      {"*.*", "ANY.ONE", true},
+      {"A?C.*", "AC.X", false},
+      {"AB?.*", "AB.X", true},
+      {"GOLF*X.*", "GOLFABC.EXE", true},
+      {"GOLFABCDEFG.*", "GOLFABCD.EXE", true},
+      {"golf.*", "GOLF.EXE", true},
+      {"*.z2?", "abc.z20", true},
+      {"GOLF", "GOLF", true},
+      {"GOLF.", "GOLF", true},
+      {"GOLF.EXE", "GOLF.EXEC", false},
+      {"?????????.Z20", "ABCDEFGH.Z20", true},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -83,15 +95,27 @@ TEST(DirectorySearch, OnlyEightThreeNamesAreDeliveredAndInUpperCase) {
     const char* delivered;  // nullptr: passed over
   };
   const Case cases[] = {
-      {"ABC.Z20", "ABC.Z20"},        {"abc.z20", "ABC.Z20"},
-      {"AbC.z2", "ABC.Z2"},          {"ABCDEFGH.Z20", "ABCDEFGH.Z20"},
-      {"ABCDEFGHI.Z20", nullptr},    {"A.Z200", nullptr},
-      {"A B.Z20", nullptr},          {"AB .Z20", nullptr},
-      {"A.B.Z20", nullptr},          {".Z20", nullptr},
-      {"a+b.z20", nullptr},          {"\xC4" "BC.Z20", nullptr},
-      {"A~1.Z20", "A~1.Z20"},        {"{X}.Z27", "{X}.Z27"},
-      {"!#$%&'()-@.Z2^", nullptr}, {"!#$%&'().-@", "!#$%&'().-@"}, {"^_`.Z2~", "^_`.Z2~"},
-      {"A*.Z20", nullptr},           {"A\\B.Z20", nullptr},
+      {"ABC.Z20", "ABC.Z20"},
+      {"abc.z20", "ABC.Z20"},
+      {"AbC.z2", "ABC.Z2"},
+      {"ABCDEFGH.Z20", "ABCDEFGH.Z20"},
+      {"ABCDEFGHI.Z20", nullptr},
+      {"A.Z200", nullptr},
+      {"A B.Z20", nullptr},
+      {"AB .Z20", nullptr},
+      {"A.B.Z20", nullptr},
+      {".Z20", nullptr},
+      {"a+b.z20", nullptr},
+      {"\xC4"
+       "BC.Z20",
+       nullptr},
+      {"A~1.Z20", "A~1.Z20"},
+      {"{X}.Z27", "{X}.Z27"},
+      {"!#$%&'()-@.Z2^", nullptr},
+      {"!#$%&'().-@", "!#$%&'().-@"},
+      {"^_`.Z2~", "^_`.Z2~"},
+      {"A*.Z20", nullptr},
+      {"A\\B.Z20", nullptr},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -277,9 +301,8 @@ TEST(DirectorySearch, OpenFailuresAreStatuses) {
     int16_t status;
   };
   const Case cases[] = {
-      {FileError::NotFound, 3},     {FileError::NotDirectory, 3},
-      {FileError::PermissionDenied, 5}, {FileError::TooManyOpen, 4},
-      {FileError::OutOfMemory, 8},
+      {FileError::NotFound, 3},    {FileError::NotDirectory, 3}, {FileError::PermissionDenied, 5},
+      {FileError::TooManyOpen, 4}, {FileError::OutOfMemory, 8},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -447,8 +470,16 @@ TEST(DirectorySearch, TimeDateAndSizeDecoded) {
   };
   const Case cases[] = {
       {{1993, 3, 21, 13, 41, 28}, 5, 13, 41, 28, 3, 21, 1993, 5, 0},
-      {{1993, 3, 21, 13, 41, 63}, 0x89ABCDEF, 13, 41, 62, 3, 21, 1993,
-       static_cast<int16_t>(0xCDEF), static_cast<int16_t>(0x89AB)},
+      {{1993, 3, 21, 13, 41, 63},
+       0x89ABCDEF,
+       13,
+       41,
+       62,
+       3,
+       21,
+       1993,
+       static_cast<int16_t>(0xCDEF),
+       static_cast<int16_t>(0x89AB)},
       {{1970, 6, 1, 12, 0, 0}, 0x100000000ull, 0, 0, 0, 1, 1, 1980, -1, -1},
       {{2200, 6, 1, 12, 0, 0}, 0xFFFFFFFFull, 23, 59, 58, 12, 31, 2107, -1, -1},
       {{2107, 12, 31, 23, 59, 59}, 65536, 23, 59, 58, 12, 31, 2107, 0, 1},

@@ -116,10 +116,14 @@ class MemoryFileSystem : public FileSystem {
    private:
     static KindHint HintOf(EntryKind kind) {
       switch (kind) {
-        case EntryKind::RegularFile: return KindHint::RegularFile;
-        case EntryKind::Directory: return KindHint::Directory;
-        case EntryKind::Other: return KindHint::Other;
-        default: return KindHint::SymbolicLink;
+        case EntryKind::RegularFile:
+          return KindHint::RegularFile;
+        case EntryKind::Directory:
+          return KindHint::Directory;
+        case EntryKind::Other:
+          return KindHint::Other;
+        default:
+          return KindHint::SymbolicLink;
       }
     }
 

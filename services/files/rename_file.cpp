@@ -17,14 +17,22 @@ constexpr int kDeviceIoError = 57;
 // The run-time error of each refusal of the system.
 int ErrorNumberOf(FileError error) {
   switch (error) {
-    case FileError::NotFound: return 53;
-    case FileError::Exists: return 58;
-    case FileError::CrossDevice: return 74;
-    case FileError::NotDirectory: return 76;
-    case FileError::PermissionDenied: return 70;
-    case FileError::IoError: return 57;
-    case FileError::NameTooLong: return 64;
-    default: return 5;  // "Illegal function call"
+    case FileError::NotFound:
+      return 53;
+    case FileError::Exists:
+      return 58;
+    case FileError::CrossDevice:
+      return 74;
+    case FileError::NotDirectory:
+      return 76;
+    case FileError::PermissionDenied:
+      return 70;
+    case FileError::IoError:
+      return 57;
+    case FileError::NameTooLong:
+      return 64;
+    default:
+      return 5;  // "Illegal function call"
   }
 }
 
@@ -104,4 +112,3 @@ void FileRenamer::RenameFile(const std::string& oldName, const std::string& newN
 }
 
 }  // namespace z27
-

@@ -32,9 +32,9 @@ TEST(RenameFile, RefusesBadCharactersBeforeAskingTheSystem) {
       files.Add("ABC.Z20");
       FileRenamer renamer(files);
       std::string broken = "AB" + character + "     .Z20";
-      EXPECT_EQ(RenameError(renamer, inOld ? broken : "ABC     .Z20",
-                            inOld ? "ABC     .Z27" : broken),
-                64)
+      EXPECT_EQ(
+          RenameError(renamer, inOld ? broken : "ABC     .Z20", inOld ? "ABC     .Z27" : broken),
+          64)
           << static_cast<int>(static_cast<uint8_t>(character[0]));
       EXPECT_TRUE(files.renames.empty());
       EXPECT_EQ(files.Names(), Names{"ABC.Z20"});
@@ -78,9 +78,11 @@ TEST(RenameFile, PaddedNamesDenoteTheFileWithoutTheirBlanks) {
 
 TEST(RenameFile, DenotedNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ABC     .Z20", "ABC.Z20"}, {"ABC     .   ", "ABC"},   {"A B     .Z20", "A B.Z20"},
-      {"ABC", "ABC"},            {"ABC   ", "ABC"},          {"X       .Z2 ", "X.Z2"},
-      {"abc     .z20", "abc.z20"}, {"", ""},                 {"ABC.Z 0", "ABC.Z 0"},
+      {"ABC     .Z20", "ABC.Z20"}, {"ABC     .   ", "ABC"},
+      {"A B     .Z20", "A B.Z20"}, {"ABC", "ABC"},
+      {"ABC   ", "ABC"},           {"X       .Z2 ", "X.Z2"},
+      {"abc     .z20", "abc.z20"}, {"", ""},
+      {"ABC.Z 0", "ABC.Z 0"},
   };
   for (const auto& [name, denoted] : cases) EXPECT_EQ(DenotedName(name), denoted) << name;
 }

@@ -28,9 +28,8 @@ std::string_view BaseName(std::string_view path) {
 FailurePlace PlaceOf(const std::source_location& where) {
   // The file's name, not its path, so that the place does not depend on where the
   // sources were checked out; the column tells apart two calls on one line.
-  return FailurePlace{
-      static_cast<uint16_t>(Hash16(BaseName(where.file_name())) + where.column()),
-      static_cast<uint16_t>(where.line())};
+  return FailurePlace{static_cast<uint16_t>(Hash16(BaseName(where.file_name())) + where.column()),
+                      static_cast<uint16_t>(where.line())};
 }
 
 ServiceCall::ServiceCall(const std::source_location& where) : outermost_(!callInProgress) {
@@ -49,8 +48,6 @@ ServiceCall::~ServiceCall() {
 
 FailurePlace CurrentFailurePlace() { return currentPlace; }
 
-void RunTimeError(int number) {
-  throw RunTimeFailure{static_cast<uint8_t>(number), currentPlace};
-}
+void RunTimeError(int number) { throw RunTimeFailure{static_cast<uint8_t>(number), currentPlace}; }
 
 }  // namespace z27
