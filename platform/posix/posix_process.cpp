@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -113,6 +114,14 @@ void WaitForEnd(pid_t pid, int foregroundFd) {
   }
 }
 
+// Waits until no process of the command's group is left. The interpreter may end by a
+// passed-on signal at once while the game, its child, still handles the signal; the
+// game must not be left running on a terminal that the program gives up.
+void WaitForGroupToEnd(pid_t group) {
+  const timespec pause{0, 10 * 1000 * 1000};
+  while (kill(-group, 0) == 0 || errno != ESRCH) nanosleep(&pause, nullptr);
+}
+
 void Reap(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -189,9 +198,12 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   ForwardSignalsTo(0);
   if (foregroundFd >= 0) GiveTerminalTo(foregroundFd, getpgrp());
   Reap(pid);
-  // A SIGTERM or SIGHUP that came while the command ran was passed on to it; now that
-  // it is over, the program ends by the same signal.
-  if (int signal = PendingSignal(); signal != 0) EndBySignal(signal);
+  // A SIGTERM or SIGHUP that came while the command ran was passed on to it; once it
+  // is over, the program ends by the same signal.
+  if (int signal = PendingSignal(); signal != 0) {
+    WaitForGroupToEnd(pid);
+    EndBySignal(signal);
+  }
   return startError == 0 ? StartOutcome::Ran : OutcomeOf(startError);
 }
 
