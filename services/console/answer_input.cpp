@@ -12,7 +12,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 // The text never holds a NUL byte: one read from redirected input is placed as FEh.
 constexpr uint8_t kNulReplacement = 0xFE;
-constexpr int kInputPastEndOfFile = 62;
 
 }  // namespace
 
@@ -111,7 +110,7 @@ PcKey AnswerInput::NextRedirectedKey(LineEditor& editor, LineView& view) {
       PlaceGroup(editor);
       view.Show(editor.Text(), editor.Text().size());
       console_.Present();
-      RunTimeError(kInputPastEndOfFile);
+      RunTimeError(errors::kInputPastEndOfFile);
     }
     bool afterCarriageReturn = afterCarriageReturn_;
     afterCarriageReturn_ = *byte == kCarriageReturn;

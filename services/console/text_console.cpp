@@ -129,7 +129,7 @@ void TextConsole::MoveCursor(int16_t row, int16_t column, std::source_location w
   bool rowValid =
       (row >= ScrollTop() && row <= ScrollBottom()) || (row == Height() && !keyLineShown_);
   bool columnValid = column >= 1 && column <= Width();
-  if (!rowValid || !columnValid) RunTimeError(5);
+  if (!rowValid || !columnValid) RunTimeError(errors::kIllegalFunctionCall);
   Touch();
   row_ = row;
   column_ = column;
@@ -206,9 +206,9 @@ void TextConsole::StartItem(Field::Kind kind) {
   if (pending_.kind == Field::None) {
     scan_ = 0;
     ScanToField();
-    if (pending_.kind == Field::None) RunTimeError(5);
+    if (pending_.kind == Field::None) RunTimeError(errors::kIllegalFunctionCall);
   }
-  if (pending_.kind != kind) RunTimeError(13);
+  if (pending_.kind != kind) RunTimeError(errors::kTypeMismatch);
 }
 
 // A text in a text field: cut to the field's width, or filled up with blanks.

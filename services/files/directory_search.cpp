@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "services/system/device_failure.h"
 #include "services/system/run_time_error.h"
 
 namespace z27 {
@@ -18,7 +19,6 @@ constexpr int16_t kTooManyOpenFiles = 4;
 constexpr int16_t kAccessDenied = 5;
 constexpr int16_t kOutOfMemory = 8;
 constexpr int16_t kNoMoreFiles = 18;
-constexpr int kDeviceIoError = 57;
 
 constexpr uint8_t kReadOnly = 1, kHidden = 2, kSystem = 4, kDirectory = 16, kArchive = 32;
 
@@ -188,7 +188,7 @@ void DirectorySearch::EndSearch() {
 void DirectorySearch::DeviceFailure(const std::source_location& where) {
   ServiceCall call(where);
   EndSearch();
-  RunTimeError(kDeviceIoError);
+  RunTimeError(DeviceFailureError(z27::DeviceFailure::Other));
 }
 
 void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& attribute,

@@ -4,35 +4,31 @@
 #include <string_view>
 #include <vector>
 
+#include "services/system/device_failure.h"
 #include "services/system/run_time_error.h"
 
 namespace z27 {
 namespace {
 
-constexpr int kBadFileName = 64;
-constexpr int kFileNotFound = 53;
-constexpr int kFileAlreadyExists = 58;
-constexpr int kDeviceIoError = 57;
-
 // The run-time error of each refusal of the system.
 int ErrorNumberOf(FileError error) {
   switch (error) {
     case FileError::NotFound:
-      return 53;
+      return errors::kFileNotFound;
     case FileError::Exists:
-      return 58;
+      return errors::kFileAlreadyExists;
     case FileError::CrossDevice:
-      return 74;
+      return errors::kRenameAcrossDisks;
     case FileError::NotDirectory:
-      return 76;
+      return errors::kPathNotFound;
     case FileError::PermissionDenied:
-      return 70;
+      return errors::kPermissionDenied;
     case FileError::IoError:
-      return 57;
+      return DeviceFailureError(DeviceFailure::Other);
     case FileError::NameTooLong:
-      return 64;
+      return errors::kBadFileName;
     default:
-      return 5;  // "Illegal function call"
+      return errors::kIllegalFunctionCall;
   }
 }
 
@@ -90,24 +86,24 @@ std::string FileRenamer::LocateOldFile(const std::string& denoted) {
   for (const std::string& candidate : candidates) {
     EntryDetails details;
     FileError error = files_.Details(candidate, details);
-    if (error == FileError::IoError) RunTimeError(kDeviceIoError);
+    if (error == FileError::IoError) RunTimeError(DeviceFailureError(DeviceFailure::Other));
     if (error != FileError::None) continue;
     if (Ordinary(details.kind)) return candidate;
     if (firstFound.empty()) firstFound = candidate;
   }
-  if (firstFound.empty()) RunTimeError(kFileNotFound);
+  if (firstFound.empty()) RunTimeError(errors::kFileNotFound);
   return firstFound;
 }
 
 void FileRenamer::RenameFile(const std::string& oldName, const std::string& newName,
                              std::source_location where) {
   ServiceCall call(where);
-  if (BadFileName(oldName) || BadFileName(newName)) RunTimeError(kBadFileName);
+  if (BadFileName(oldName) || BadFileName(newName)) RunTimeError(errors::kBadFileName);
   std::string from = LocateOldFile(DenotedName(oldName));
   std::string to = UpperCase(DenotedName(newName));
   std::vector<std::string> existing;
   Check(files_.NamesIgnoringCase(to, existing));
-  if (!existing.empty()) RunTimeError(kFileAlreadyExists);
+  if (!existing.empty()) RunTimeError(errors::kFileAlreadyExists);
   Check(files_.RenameNoReplace(from, to));
 }
 

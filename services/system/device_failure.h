@@ -10,6 +10,8 @@
 // Header only, so that the file services can use it without a library of their own.
 #pragma once
 
+#include "services/system/run_time_error.h"
+
 namespace z27 {
 
 enum class DeviceFailure {
@@ -38,21 +40,21 @@ constexpr int DeviceFailureError(DeviceFailure kind, DeviceKind device = DeviceK
     case DeviceFailure::SharingViolation:
     case DeviceFailure::LockViolation:
     case DeviceFailure::WriteProtected:
-      return 70;  // "Permission denied"
+      return errors::kPermissionDenied;
     case DeviceFailure::UnknownUnit:
-      return 68;  // "Device unavailable"
+      return errors::kDeviceUnavailable;
     case DeviceFailure::OutOfPaper:
-      return 27;  // "Out of paper"
+      return errors::kOutOfPaper;
     case DeviceFailure::WriteFault:
-      return 25;  // "Device fault"
+      return errors::kDeviceFault;
     case DeviceFailure::NotReady:
-      return device == DeviceKind::Disk ? 71 : 24;  // "Disk not ready", "Device timeout"
+      return device == DeviceKind::Disk ? errors::kDiskNotReady : errors::kDeviceTimeout;
     case DeviceFailure::UnknownMedia:
-      return device == DeviceKind::Disk ? 72 : 57;  // "Disk-media error"
+      return device == DeviceKind::Disk ? errors::kDiskMediaError : errors::kDeviceIoError;
     case DeviceFailure::Other:
-      return 57;  // "Device I/O error"
+      return errors::kDeviceIoError;
   }
-  return 57;
+  return errors::kDeviceIoError;
 }
 
 }  // namespace z27

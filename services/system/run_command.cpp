@@ -10,9 +10,6 @@
 namespace z27 {
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOutOfMemory = 7;
-
 constexpr std::string_view kOneCommand = "/C ";
 constexpr std::string_view kComspec = "COMSPEC=";
 constexpr std::string_view kPath = "PATH=";
@@ -68,7 +65,7 @@ CommandLauncher::CommandLauncher(const CommandLauncherSetup& setup) : setup_(set
 
 void CommandLauncher::RunCommand(const std::string& command, std::source_location where) {
   ServiceCall call(where);
-  if (command.size() > kMaxCommandLength) RunTimeError(kIllegalFunctionCall);
+  if (command.size() > kMaxCommandLength) RunTimeError(errors::kIllegalFunctionCall);
   ProcessPort& processes = setup_.processes;
   std::vector<std::string> environment = processes.Environment();
   ProcessStart start;
@@ -81,8 +78,8 @@ void CommandLauncher::RunCommand(const std::string& command, std::source_locatio
   StartOutcome outcome = processes.Run(start);
   TakeBack();
 
-  if (outcome == StartOutcome::OutOfMemory) RunTimeError(kOutOfMemory);
-  if (outcome == StartOutcome::Refused) RunTimeError(kIllegalFunctionCall);
+  if (outcome == StartOutcome::OutOfMemory) RunTimeError(errors::kOutOfMemory);
+  if (outcome == StartOutcome::Refused) RunTimeError(errors::kIllegalFunctionCall);
 }
 
 void CommandLauncher::StepAside() {

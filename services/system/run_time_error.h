@@ -56,6 +56,28 @@ class ServiceCall {
 // The place of the outermost service call in progress; 0000:0000 when none is.
 FailurePlace CurrentFailurePlace();
 
+// The numbers of the run-time errors that this system raises; their texts are in the
+// message catalogue of the program end.
+namespace errors {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kTypeMismatch = 13;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kFileAlreadyExists = 58;
+inline constexpr int kInputPastEndOfFile = 62;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kRenameAcrossDisks = 74;
+inline constexpr int kPathNotFound = 76;
+}  // namespace errors
+
 // Ends the run with run-time error `number` (1 to 255) at the current failure place.
 [[noreturn]] void RunTimeError(int number);
 
