@@ -3,7 +3,7 @@
 // the terminal, and tests read it directly.
 //
 // Screen holds no rules of its own beyond keeping its cells and remembering, for the
-// renderer, the scrolls of the scroll area and the clears since the last time it was
+// renderer, the scrolls of the scroll area since the last time it was
 // shown. The console's rules (wrap, new line, function-key line) are in text_console.h.
 #pragma once
 
@@ -53,7 +53,6 @@ class Screen {
   // Blanks the cells of rows first to last, all columns, with the normal attribute.
   void ClearRows(int first, int last) {
     for (int row = first; row <= last; ++row) BlankRow(row);
-    if (first == 1 && last >= height_ - 1) clearedSinceShown_ = true;
   }
 
   // Moves rows top + 1 to bottom up by one row and blanks row bottom.
@@ -84,12 +83,10 @@ class Screen {
   int ScrollsSinceShown() const { return scrollsMixed_ ? 0 : scrollsSinceShown_; }
   int ScrollTop() const { return scrollTop_; }
   int ScrollBottom() const { return scrollBottom_; }
-  bool ClearedSinceShown() const { return clearedSinceShown_; }
   void MarkShown() {
     scrollsSinceShown_ = 0;
     scrollTop_ = scrollBottom_ = 0;
     scrollsMixed_ = false;
-    clearedSinceShown_ = false;
   }
 
  private:
@@ -104,7 +101,6 @@ class Screen {
   int scrollTop_ = 0;
   int scrollBottom_ = 0;
   bool scrollsMixed_ = false;
-  bool clearedSinceShown_ = false;
 };
 
 // Where the screen model is shown: the renderer on a terminal, or nothing at all when

@@ -177,15 +177,18 @@ class Terminal:
                 raise AssertionError("cursor at %s, not %s" % (self.cursor(), (row, column)))
             time.sleep(0.02)
 
-    def wait_exit(self):
-        """Waits for the program to end; returns its exit code."""
+    def wait_exit(self, press=None):
+        """Waits for the program to end; returns its exit code. With `press`, presses
+        that key at every look, for a wait that drops the keys typed before it."""
         path = os.path.join(self.state, "rc")
         deadline = time.monotonic() + WAIT
         while not os.path.exists(path):
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen:\n"
                                      + "\n".join(self.screen()))
-            time.sleep(0.02)
+            if press:
+                self.keys(press)
+            time.sleep(0.1 if press else 0.02)
         with open(path) as f:
             return int(f.read().strip())
 
@@ -207,15 +210,7 @@ class Terminal:
     def press_until_exit(self, key="x"):
         """Presses a key until the program ends (the key prompt drops the keys typed
         before its wait begins); returns the exit code."""
-        path = os.path.join(self.state, "rc")
-        deadline = time.monotonic() + WAIT
-        while not os.path.exists(path):
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not end; screen:\n"
-                                     + "\n".join(self.screen()))
-            self.keys(key)
-            time.sleep(0.1)
-        return self.wait_exit()
+        return self.wait_exit(press=key)
 
     def resize(self, width, height):
         self._tmux("resize-window", "-x", str(width), "-y", str(height))
