@@ -23,7 +23,7 @@
 
 #include "platform/file_system.h"
 
-namespace z27 {
+namespace z27::posix {
 
 struct WritePermission;
 
@@ -75,4 +75,4 @@ class PosixFileSystem : public FileSystem {
   CaseMemory memory_;
 };
 
-}  // namespace z27
+}  // namespace z27::posix

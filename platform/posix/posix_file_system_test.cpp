@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -312,4 +312,4 @@ TEST(FileErrorFromErrno, MapsTheSystemsAnswers) {
 }
 
 }  // namespace
-}  // namespace z27
+}  // namespace z27::posix
