@@ -1,12 +1,12 @@
 // The program's entry: builds the services over the POSIX platform and runs the course
 // selection. The only arguments it knows are --help and --version; it ignores others.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/course_selection.h"
+#include "app/program_options.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_keys.h"
@@ -21,31 +21,6 @@
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_command.h"
-
-namespace {
-
-constexpr char kUsage[] =
-    "Usage: z27\n"
-    "Start it in the directory of the game ZAVO-27 (the one with GOLF.EXE and the\n"
-    "course files *.Z20, *.Z27). It shows the courses, makes the one you choose the\n"
-    "active course (.Z27) and starts the game with the command GOLF.\n";
-
-// Looks at the arguments; true when one of them asked for a text and nothing else.
-bool AnswerOptions(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::fputs("Z27 2.2\n", stdout);
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace z27;
