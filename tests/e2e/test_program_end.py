@@ -116,7 +116,8 @@ class BreakAndSignals(z27e2e.E2ETest):
             self.assertEqual(game.files(), sorted(course_names(5) + ["GOLF.EXE"]))
 
     def test_terminating_signals_restore_the_terminal_and_end_by_the_signal(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGUSR1,
+                    signal.SIGUSR2, signal.SIGALRM, signal.SIGPROF, signal.SIGRTMIN):
             with self.subTest(signal=sig), GameDir(course_names(3)) as game, \
                     Terminal(game.path) as term:
                 term.wait_text(PROMPT.strip())
