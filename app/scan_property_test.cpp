@@ -154,7 +154,7 @@ struct ScanResult {
 ScanResult Scan(const std::string& directory) {
   fs::path previous = fs::current_path();
   fs::current_path(directory);
-  PosixFileSystem files;
+  posix::PosixFileSystem files;
   TestServices services(files);
   CourseSelection selection{services.Get()};
   ScanResult result{"returned", {}};

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 // Names longer than this are never remembered: no 8.3 name is, so the program never
@@ -392,4 +392,4 @@ FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_vi
   return FileError::None;
 }
 
-}  // namespace z27
+}  // namespace z27::posix

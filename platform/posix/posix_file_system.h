@@ -24,7 +24,7 @@
 
 #include "platform/file_system.h"
 
-namespace z27 {
+namespace z27::posix {
 
 struct WritePermission;
 
@@ -79,4 +79,4 @@ class PosixFileSystem : public FileSystem {
   CaseMemory memory_;
 };
 
-}  // namespace z27
+}  // namespace z27::posix

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -335,4 +335,4 @@ TEST(FileErrorFromErrno, MapsTheSystemsAnswers) {
 }
 
 }  // namespace
-}  // namespace z27
+}  // namespace z27::posix
