@@ -3,6 +3,7 @@ signals, the terminal size check, and the terminal left as it was found."""
 
 import os
 import re
+import shlex
 import signal
 import subprocess
 import time
@@ -91,6 +92,22 @@ class RunTimeErrors(z27e2e.E2ETest):
                 screen = term.screen()
                 self.assertRegex(screen[2], "^File already exists " + REPORT)
                 self.assertFalse(any("Hit any key" in row for row in screen))
+
+    def test_a_closed_standard_handle_behaves_as_dev_null(self):
+        # The report of a refused deactivation, then the key prompt where the input is
+        # the terminal.
+        for closed, null in (("<&-", "</dev/null"), (">&-", ">/dev/null"),
+                             ("2>&-", "2>/dev/null"), ("<&- >&-", "</dev/null >/dev/null")):
+            with self.subTest(closed=closed):
+                seen = []
+                for form in (closed, null):
+                    with GameDir(["ABC.Z27", "ABC.Z20"]) as game, \
+                            Terminal(game.path, command=shlex.quote(z27e2e.Z27) + " " + form) \
+                            as term:
+                        self.assertEqual(term.press_until_exit("x"), 0, form)
+                        self.assertTrue(term.mode_restored(), form)
+                        seen.append((term.screen(), term.cursor()))
+                self.assertEqual(seen[0], seen[1])
 
     def test_closed_pipe_on_standard_output_is_ignored(self):
         with GameDir(course_names(100)) as game:
