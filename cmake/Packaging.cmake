@@ -6,7 +6,9 @@
 # files of a Debian documentation directory, copyright and changelog.gz.
 include(GNUInstallDirs)
 
-install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET z27)
+  install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The manual page carries the project's version. It is installed compressed, as man
 # reads it and as Debian wants it, where gzip is at hand.
@@ -25,8 +27,10 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The Debian package.
-set(CPACK_GENERATOR DEB)
+# The Debian package, built where dpkg is the package manager.
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME z27)
 set(CPACK_PACKAGE_VENDOR "The Z27 authors")
 set(CPACK_PACKAGE_CONTACT "The Z27 authors <z27@example.org>")

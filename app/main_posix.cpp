@@ -1,11 +1,12 @@
-// The program's entry: builds the services over the POSIX platform and runs the course
-// selection. The only arguments it knows are --help and --version; it ignores others.
+// The program's entry on a POSIX system, its composition root: opens the terminal,
+// builds the POSIX platform's objects and runs the program over them. The only
+// arguments it knows are --help and --version; it ignores others.
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/course_selection.h"
+#include "app/program_assembly.h"
 #include "app/program_options.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/posix_file_system.h"
@@ -14,32 +15,29 @@
 #include "platform/posix/posix_system.h"
 #include "platform/posix/posix_terminal.h"
 #include "platform/posix/terminal_guard.h"
-#include "services/console/answer_input.h"
+#include "platform/posix/terminfo_description.h"
+#include "platform/posix/user_locale.h"
+#include "platform/screen_size.h"
 #include "services/console/renderer.h"
-#include "services/console/text_console.h"
-#include "services/files/directory_search.h"
-#include "services/files/rename_file.h"
-#include "services/system/program_end.h"
-#include "services/system/run_command.h"
 
 int main(int argc, char** argv) {
   using namespace z27;
-  if (AnswerOptions(argc, argv)) return 0;
+  if (AnswerProgramOptions(argc, argv)) return 0;
 
   posix::InstallSignalHandlers();
   const StartUpRecord startUp{posix::IsTerminal(0), posix::IsTerminal(1)};
 
   // The screen: on the terminal when there is one, in memory only otherwise.
   std::unique_ptr<posix::PosixTerminal> terminal = posix::OpenProgramTerminal();
-  posix::ModelSize size;
+  ModelSize size;
   bool utf8 = false;
   std::unique_ptr<posix::TerminfoDescription> description;
   std::unique_ptr<Renderer> renderer;
   if (terminal) {
-    std::optional<posix::ModelSize> fitted = posix::ModelSizeFor(terminal->Size());
+    std::optional<ModelSize> fitted = ModelSizeFor(terminal->Size());
     if (!fitted) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(posix::kTooSmallMessage.size()),
-                   posix::kTooSmallMessage.data());
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(kTooSmallMessage.size()),
+                   kTooSmallMessage.data());
       return 0;
     }
     size = *fitted;
@@ -59,26 +57,23 @@ int main(int argc, char** argv) {
 
   posix::StandardOutputSink standardOutput;
   posix::StandardInputBytes standardInput;
-  TextConsole console(ConsoleSetup{size.width, size.height, renderer.get(),
-                                   startUp.outputIsConsole ? nullptr : &standardOutput});
 
-  std::unique_ptr<KeyDecoder> decoder;
-  std::unique_ptr<TerminalKeys> keys;
+  // The terminal's keys: decoded by the terminal database's key strings.
+  std::unique_ptr<posix::KeyDecoder> decoder;
+  std::function<std::unique_ptr<KeySource>(TextConsole&)> makeKeys;
   if (terminal && description && startUp.inputIsConsole) {
-    decoder = std::make_unique<KeyDecoder>(
+    decoder = std::make_unique<posix::KeyDecoder>(
         [&](std::string_view name) { return description->KeyString(name); }, utf8);
-    keys = std::make_unique<TerminalKeys>(*terminal, *decoder, [&] { console.Present(); });
+    makeKeys = [&](TextConsole& console) -> std::unique_ptr<KeySource> {
+      return std::make_unique<posix::TerminalKeys>(*terminal, *decoder,
+                                                   [&console] { console.Present(); });
+    };
   }
-  AnswerInput answers(console, keys.get(), keys ? nullptr : &standardInput);
 
-  PosixFileSystem fileSystem;
-  DirectorySearch search(fileSystem);
-  FileRenamer files(fileSystem);
+  posix::PosixFileSystem fileSystem;
   posix::PosixProcess processes(terminal ? terminal->InputFd() : -1);
-  CommandLauncher commands(CommandLauncherSetup{console, terminal.get(), processes});
   posix::PosixSystemPort system(startUp.outputIsConsole ? nullptr : &standardOutput);
-  ProgramEnd end(ProgramEndSetup{console, keys.get(), terminal.get(), system, startUp});
 
-  CourseSelection selection(Services{console, search, files, answers, commands, end});
-  selection.Run();
+  RunProgram(PlatformParts{size, renderer.get(), startUp, standardOutput, standardInput,
+                           std::move(makeKeys), fileSystem, processes, terminal.get(), system});
 }
