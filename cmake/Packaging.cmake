@@ -59,3 +59,19 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
                ${PROJECT_BINARY_DIR}/DebianDocs.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
 include(CPack)
+
+# The manual page's check, and the package's: a fresh build of the tree, installed,
+# packaged, unpacked and checked by lintian. The package test builds its own tree, so
+# it runs in the plain build only, not in the sanitizer or fuzz builds.
+if(BUILD_TESTING)
+  add_test(NAME manual_page
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_manual_page.sh ${PROJECT_BINARY_DIR}/z27.1)
+  set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77)
+  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT WIN32)
+    add_test(NAME package_deb
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}
+              ${PROJECT_VERSION})
+    set_tests_properties(package_deb PROPERTIES LABELS package SKIP_RETURN_CODE 77
+                         TIMEOUT 900)
+  endif()
+endif()
