@@ -22,7 +22,7 @@
 
 int main(int argc, char** argv) {
   using namespace z27;
-  if (AnswerProgramOptions(argc, argv)) return 0;
+  if (AnswerOptions(argc, argv)) return 0;
 
   posix::InstallSignalHandlers();
   const StartUpRecord startUp{posix::IsTerminal(0), posix::IsTerminal(1)};

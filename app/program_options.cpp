@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+// The version is the project's own, from the build (project(z27 VERSION ...)).
 #ifndef Z27_VERSION
-#error "Z27_VERSION must be set by the build (the project's version)"
+#error "Z27_VERSION must be defined by the build"
 #endif
 
 namespace z27 {
@@ -28,7 +29,7 @@ constexpr char kVersion[] = "Z27 " Z27_VERSION "\n";
 
 }  // namespace
 
-const char* ProgramOptionText(int argc, const char* const* argv) {
+const char* OptionText(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) return kUsage;
     if (std::strcmp(argv[i], "--version") == 0) return kVersion;
@@ -36,8 +37,8 @@ const char* ProgramOptionText(int argc, const char* const* argv) {
   return nullptr;
 }
 
-bool AnswerProgramOptions(int argc, const char* const* argv) {
-  const char* text = ProgramOptionText(argc, argv);
+bool AnswerOptions(int argc, const char* const* argv) {
+  const char* text = OptionText(argc, argv);
   if (text == nullptr) return false;
   std::fputs(text, stdout);
   return true;

@@ -10,7 +10,7 @@ namespace {
 
 // Which text a command line gets: "help", "version" or "" for none.
 std::string Asked(std::vector<const char*> argv) {
-  const char* text = ProgramOptionText(static_cast<int>(argv.size()), argv.data());
+  const char* text = OptionText(static_cast<int>(argv.size()), argv.data());
   if (text == nullptr) return "";
   return std::string(text).starts_with("Usage: z27") ? "help" : std::string(text);
 }
@@ -33,7 +33,7 @@ TEST(ProgramOptions, TheFirstOptionDecidesAndOtherArgumentsAreIgnored) {
 
 TEST(ProgramOptions, HelpStatesTheFactsBeforeTheFirstRun) {
   const char* argv[] = {"z27", "--help"};
-  const std::string help = ProgramOptionText(2, argv);
+  const std::string help = OptionText(2, argv);
   for (const char* fact : {"Usage: z27 [OPTION]\n", "every active course (.Z27) is made inactive",
                            "Other arguments are ignored and the program runs.",
                            "      --help     display this help and exit\n",
