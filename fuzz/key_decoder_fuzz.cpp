@@ -27,7 +27,7 @@ const std::map<std::string, std::string, std::less<>> kXterm = {
     {"kf13", "\x1b[1;2P"}, {"kLFT5", "\x1b[1;5D"}, {"kcbt", "\x1b[Z"},  {"kent", "\x1bOM"},
 };
 
-z27::KeyStringLookup Lookup(bool withStrings) {
+z27::posix::KeyStringLookup Lookup(bool withStrings) {
   return [withStrings](std::string_view name) {
     if (!withStrings) return std::string();
     auto it = kXterm.find(name);

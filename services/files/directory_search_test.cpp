@@ -146,7 +146,9 @@ TEST(DirectorySearch, AnEntryNotDeliveredDoesNotHideALaterOneOfTheSameName) {
 
 class KindsTold : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unknown" : "Told"; });
+                         [](const ::testing::TestParamInfo<bool>& kinds) {
+                           return kinds.param ? "Unknown" : "Told";
+                         });
 
 TEST_P(KindsTold, EntryKindsAndMasks) {
   struct Case {
