@@ -168,6 +168,29 @@ TEST_F(ScanTest, ACourseRemovedBeforeItsRenameIsFileNotFound) {
   EXPECT_EQ(files.Names(), Names{"AAA.Z20"});
 }
 
+TEST_F(ScanTest, AnActiveTwinStopsTheRunAndNothingIsRenamedOverAnything) {
+  const Names cases[][2] = {
+      {{"ABC.Z27", "abc.z27"}, {"ABC.Z20", "abc.z27"}},
+      {{"abc.z27", "ABC.Z27"}, {"abc.z27", "ABC.Z20"}},
+      {{"AAA.Z20", "Abc.Z27", "abc.Z27", "ZZZ.Z27"}, {"AAA.Z20", "ABC.Z20", "abc.Z27", "ZZZ.Z27"}},
+  };
+  for (const auto& [before, after] : cases) {
+    MemoryFileSystem twins;
+    for (const std::string& name : before) twins.Add(name);
+    TestServices services(twins);
+    CourseSelection scan{services.Get()};
+    EXPECT_EQ(Outcome([&] { scan.ScanCourses(); }), "58") << before[0];
+    EXPECT_EQ(twins.Names(), after) << before[0];
+  }
+}
+
+TEST_F(ScanTest, InactiveTwinsAndADirectoryTwinLeaveTheScanAsItWas) {
+  files.Add("ABC.Z27").Add("abc.z27", EntryKind::Directory).Add("DEF.Z20").Add("def.z20");
+  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(files.Names(), (Names{"ABC.Z20", "abc.z27", "DEF.Z20", "def.z20"}));
+  EXPECT_EQ(Slots(), (Names{"ABC     .Z20", "DEF     .Z20"}));
+}
+
 TEST_F(ScanTest, ADeviceFailureDuringTheCollectionEndsTheRun) {
   files.Add("AAA.Z27").Add("ABC.Z27");
   files.ioErrorAfter = 1;

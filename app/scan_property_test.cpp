@@ -154,7 +154,7 @@ struct ScanResult {
 ScanResult Scan(const std::string& directory) {
   fs::path previous = fs::current_path();
   fs::current_path(directory);
-  PosixFileSystem files;
+  posix::PosixFileSystem files;
   TestServices services(files);
   CourseSelection selection{services.Get()};
   ScanResult result{"returned", {}};
@@ -218,13 +218,12 @@ TEST(ScanProperty, FilesArePreservedUpToTheDeactivatingRenames) {
     EXPECT_EQ(result.slots.size(), std::min<size_t>(courses.size(), 100));
     EXPECT_TRUE(std::is_sorted(result.slots.begin(), result.slots.end()));
     for (const std::string& slot : result.slots) EXPECT_NE(slot.substr(9), "Z27") << slot;
-    // An active course is left only beside a twin that differs from it in case alone,
-    // under the one name the search delivers for both.
+    // No ordinary course file is left active, not even a twin whose name differs from
+    // another in letter case alone.
     for (const auto& [inode, entry] : after) {
       std::string upper = Upper(entry.name);
-      if (entry.ordinary && CourseName(upper) && Active(upper)) {
-        EXPECT_GE(upperBefore.count(upper), 2u) << entry.name << " stayed active";
-      }
+      EXPECT_FALSE(entry.ordinary && CourseName(upper) && Active(upper))
+          << entry.name << " stayed active";
     }
   }
 }

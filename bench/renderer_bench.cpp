@@ -17,7 +17,7 @@
 #include "app/course_selection.h"
 #include "app/test_services.h"
 #include "platform/key_source.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/terminfo_description.h"
 #include "services/console/answer_input.h"
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"

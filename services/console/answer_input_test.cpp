@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "services/system/run_time_error.h"
 
 namespace z27 {
 namespace {
 
-constexpr PcKey kEnter{0x0D, 0x1C};
-constexpr PcKey kLeft{0, 0x4B};
-constexpr PcKey kIns{0, 0x52};
-constexpr PcKey kUp{0, 0x48};
-constexpr PcKey kEsc{0x1B, 0x01};
-constexpr PcKey kCtrlC{0x03, 0x2E};
-constexpr PcKey kCtrlBreak{0, 0};
-constexpr PcKey kCtrlT{0x14, 0x14};
+using namespace key;
+constexpr PcKey kCtrlT{character::kCtrlT, scan::Letter('T')};
 
 // A keyboard played from a script. Keys typed in one burst are waiting while the ones
 // before them are handled; between bursts the program has to wait.
@@ -226,7 +221,7 @@ TEST_F(AnswerInputTest, AfterTheLimitEveryCharacterBeepsAndEnterReturnsAll) {
 
 TEST_F(AnswerInputTest, KeysWithoutAnActionBeepOrDoNothing) {
   keys.Burst({kUp});
-  keys.Burst({PcKey{0, 0x3B}});  // F1
+  keys.Burst({kF1});  // F1
   keys.Burst({kEnter});
   EXPECT_EQ(input.ReadAnswer("? "), "");
   EXPECT_EQ(display.bells, 1);

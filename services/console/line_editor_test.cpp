@@ -5,36 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
+
 namespace z27 {
 namespace {
 
-constexpr PcKey kEnter{0x0D, 0x1C};
-constexpr PcKey kLeft{0, 0x4B};
-constexpr PcKey kRight{0, 0x4D};
-constexpr PcKey kCtrlLeft{0, 0x73};
-constexpr PcKey kCtrlRight{0, 0x74};
-constexpr PcKey kHome{0, 0x47};
-constexpr PcKey kEnd{0, 0x4F};
-constexpr PcKey kCtrlEnd{0, 0x75};
-constexpr PcKey kEsc{0x1B, 0x01};
-constexpr PcKey kCtrlEnter{0x0A, 0x1C};
-constexpr PcKey kBackspace{0x08, 0x0E};
-constexpr PcKey kDel{0, 0x53};
-constexpr PcKey kTab{0x09, 0x0F};
-constexpr PcKey kIns{0, 0x52};
-constexpr PcKey kCtrlT{0x14, 0x14};
-constexpr PcKey kUp{0, 0x48};
-constexpr PcKey kDown{0, 0x50};
-constexpr PcKey kPageUp{0, 0x49};
-constexpr PcKey kPageDown{0, 0x51};
-constexpr PcKey kAltA{0, 0x1E};
-constexpr PcKey kF1{0, 0x3B};
-constexpr PcKey kF11{0, 0x85};
-constexpr PcKey kShiftF1{0, 0x54};
-constexpr PcKey kCtrlF12{0, 0x8A};
-constexpr PcKey kShiftTab{0, 0x0F};
-constexpr PcKey kCtrlUp{0, 0x8D};
-constexpr PcKey kGreyLeft{0xE0, 0x4B};
+using namespace key;
+constexpr PcKey kCtrlT{character::kCtrlT, scan::Letter('T')};
+constexpr PcKey kAltA{character::kNone, scan::Letter('A')};
+constexpr PcKey kShiftF1{character::kNone, scan::kShiftF1};
+constexpr PcKey kCtrlF12{character::kNone, FunctionKeyScan(12, KeyModifier::Ctrl)};
+constexpr PcKey kGreyLeft{character::kGreyKey, scan::kLeft};
 PcKey Ctrl(char letter) { return PcKey{static_cast<uint8_t>(letter & 0x1F), 0}; }
 
 // A key, or a text whose characters are typed one key each.
@@ -250,9 +231,9 @@ TEST(LineEditorTest, EveryKeyHasADefinedAction) {
       }
     }
   }
-  EXPECT_EQ(ActionOf(PcKey{0, 0}), EditAction::Break);
-  EXPECT_EQ(ActionOf(PcKey{0x03, 0x2E}), EditAction::Break);
-  EXPECT_EQ(ActionOf(PcKey{0xE0, 0}), EditAction::Place);
+  EXPECT_EQ(ActionOf(kCtrlBreak), EditAction::Break);
+  EXPECT_EQ(ActionOf(kCtrlC), EditAction::Break);
+  EXPECT_EQ(ActionOf(PcKey{character::kGreyKey, 0}), EditAction::Place);
 }
 
 TEST(LineEditorTest, TheTextHoldsAtMost255Bytes) {

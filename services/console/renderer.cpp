@@ -218,10 +218,13 @@ std::string Renderer::Move(const Cursor& from, int row, int column) const {
   const std::string& address = Address(row, column);
   best.Consider(address, !address.empty());
   std::string home = description_.CursorHome();
+  // Each way is built whole before it is considered: Across and Vertical clear
+  // `possible` when the terminal lacks a string the way needs.
   if (!home.empty()) {
     bool possible = true;
-    std::string vertical = Vertical(1, row, possible);
-    best.Consider(home + vertical + Across(row, 1, column, possible), possible);
+    std::string way = home + Vertical(1, row, possible);
+    way += Across(row, 1, column, possible);
+    best.Consider(std::move(way), possible);
   }
   if (from.state == Cursor::Unknown) return best.bytes;
   std::string cr = description_.CarriageReturn();
@@ -229,10 +232,12 @@ std::string Renderer::Move(const Cursor& from, int row, int column) const {
   std::string vertical = Vertical(from.row, row, possible);
   if (!cr.empty()) {
     bool fromStart = possible;
-    best.Consider(cr + vertical + Across(row, 1, column, fromStart), fromStart);
+    std::string way = cr + vertical + Across(row, 1, column, fromStart);
+    best.Consider(std::move(way), fromStart);
   }
   if (from.state == Cursor::Known) {
-    best.Consider(vertical + Across(row, from.column, column, possible), possible);
+    std::string way = vertical + Across(row, from.column, column, possible);
+    best.Consider(std::move(way), possible);
   }
   return best.bytes;
 }

@@ -576,6 +576,32 @@ TEST(RendererPropertyTest, TheTerminalShowsExactlyTheModel) {
   }
 }
 
+// A terminal that cannot move its cursor to the left (no cub, cub1 or bs): every move
+// to the left goes by cr, home or cup, and the screen still comes out exact.
+TEST(RendererPropertyTest, WithoutCursorLeftTheTerminalStillShowsExactlyTheModel) {
+  struct NoLeft : FakeDescription {
+    std::string CursorLeft(int) const override { return ""; }
+  } description;
+  RecordingDevice device;
+  device.size = TerminalSize{25, 80};
+  Emulator terminal(25, 80, true, true);
+  Renderer renderer(device, description);
+  Screen screen(80, 25);
+  std::mt19937 random(7);
+  for (int step = 0; step < 400; ++step) {
+    for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
+    renderer.Present(screen);
+    for (const std::string& bytes : device.writes) {
+      ASSERT_EQ(bytes.find('\b'), std::string::npos);
+      terminal.Feed(bytes);
+    }
+    device.writes.clear();
+    SCOPED_TRACE("step " + std::to_string(step));
+    CheckShows(terminal, screen, description);
+    if (HasFailure()) return;
+  }
+}
+
 TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells) {
   FakeDescription description;
   RecordingDevice device;

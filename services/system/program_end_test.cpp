@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "services/system/device_failure.h"
 
 namespace z27 {
@@ -228,7 +229,7 @@ TEST_F(ProgramEndTest, BreakWithRedirectedOutputWritesBreakAfterTheTypedText) {
 }
 
 TEST_F(ProgramEndTest, KeysTypedBeforeTheWaitAreDiscardedAndAnyKeyEndsIt) {
-  for (PcKey key : {PcKey{'x', 0x2D}, PcKey{3, 0x2E}, PcKey{0, 0x3B}}) {
+  for (PcKey key : {PcKey{'x', 0x2D}, PcKey{3, 0x2E}, PcKey{0, scan::kF1}}) {
     log_.clear();
     Start();
     keys_.typedAhead = {PcKey{'1', 0x02}, PcKey{13, 0x1C}};
