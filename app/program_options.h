@@ -1,13 +1,17 @@
-// The program's command-line options. The program takes no arguments; the only ones it
-// knows are --help and --version, which answer with a text and end the run at once.
-// Every other argument is ignored.
+// The program's two options, --help and --version, the only arguments it looks at.
+// Every other argument is ignored and the course selection runs as usual. Portable:
+// the texts go to the C library's standard output, which each platform's composition
+// root hands over before its own start-up.
 #pragma once
 
 namespace z27 {
 
-// Looks at the arguments in order. At the first --help or --version, writes the usage
-// text or the version line to standard output and returns true: the program then ends
-// with exit code 0 and does nothing else. False when neither is there.
-bool AnswerProgramOptions(int argc, const char* const* argv);
+// The text the arguments ask for: the usage text for --help, the version line for
+// --version, whichever comes first; nullptr when neither is among them.
+const char* OptionText(int argc, const char* const* argv);
+
+// Prints the text of OptionText on standard output. Returns true when it printed one:
+// the run then ends there with exit code 0.
+bool AnswerOptions(int argc, const char* const* argv);
 
 }  // namespace z27
