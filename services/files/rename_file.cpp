@@ -25,6 +25,8 @@ int ErrorNumberOf(FileError error) {
       return errors::kPermissionDenied;
     case FileError::IoError:
       return DeviceFailureError(DeviceFailure::Other);
+    case FileError::NotReady:
+      return DeviceFailureError(DeviceFailure::NotReady);
     case FileError::NameTooLong:
       return errors::kBadFileName;
     default:
