@@ -34,15 +34,21 @@ void CourseSelection::NormaliseCourseNames() {
     std::string& slot = CourseTable[static_cast<size_t>(j)];
     slot = PaddedCourseName(slot);
     if (ActiveCourse(slot)) {
-      s_.files.RenameFile(slot, InactiveCourse(slot));
+      Deactivate(slot);
       slot = InactiveCourse(slot);
     }
   }
-  for (const std::string& name : surplusActive_) {
-    std::string padded = PaddedCourseName(name);
-    s_.files.RenameFile(padded, InactiveCourse(padded));
-  }
+  for (const std::string& name : surplusActive_) Deactivate(PaddedCourseName(name));
   surplusActive_.clear();
+}
+
+// Renames the active course to its inactive name. The search delivers one name for
+// files whose names differ in letter case alone; such a twin is an active course too
+// and is renamed the same way, which the system refuses with "File already exists",
+// since its inactive name is now taken: no file stays active unseen.
+void CourseSelection::Deactivate(const std::string& padded) {
+  s_.files.RenameFile(padded, InactiveCourse(padded));
+  while (s_.files.OrdinaryFileExists(padded)) s_.files.RenameFile(padded, InactiveCourse(padded));
 }
 
 void CourseSelection::SortCourseNames() {

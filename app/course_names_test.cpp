@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/course_selection.h"
-#include "app/test_services.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/memory_file_system.h"
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {
@@ -27,13 +28,7 @@ class ScanTest : public ::testing::Test {
     console.ClearScreen();
   }
 
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= console.Width(); ++column) {
-      text += static_cast<char>(console.screen().At(row, column).code);
-    }
-    return text;
-  }
+  std::string Row(int row) const { return ScreenRow(console.screen(), row); }
 
   static std::string Line(const std::string& text) {
     return text + std::string(80 - text.size(), ' ');
@@ -45,7 +40,7 @@ class ScanTest : public ::testing::Test {
   std::string Outcome(Routine routine) {
     try {
       routine();
-    } catch (const ProgramEnded&) {
+    } catch (const ProcessEnded&) {
       return "ended";
     } catch (const RunTimeFailure& failure) {
       return std::to_string(failure.number);
@@ -166,6 +161,29 @@ TEST_F(ScanTest, ACourseRemovedBeforeItsRenameIsFileNotFound) {
   files.entries.pop_back();  // another process removes ABC.Z27
   EXPECT_EQ(Outcome([&] { selection.NormaliseCourseNames(); }), "53");
   EXPECT_EQ(files.Names(), Names{"AAA.Z20"});
+}
+
+TEST_F(ScanTest, AnActiveTwinStopsTheRunAndNothingIsRenamedOverAnything) {
+  const Names cases[][2] = {
+      {{"ABC.Z27", "abc.z27"}, {"ABC.Z20", "abc.z27"}},
+      {{"abc.z27", "ABC.Z27"}, {"abc.z27", "ABC.Z20"}},
+      {{"AAA.Z20", "Abc.Z27", "abc.Z27", "ZZZ.Z27"}, {"AAA.Z20", "ABC.Z20", "abc.Z27", "ZZZ.Z27"}},
+  };
+  for (const auto& [before, after] : cases) {
+    MemoryFileSystem twins;
+    for (const std::string& name : before) twins.Add(name);
+    TestServices services(twins);
+    CourseSelection scan{services.Get()};
+    EXPECT_EQ(Outcome([&] { scan.ScanCourses(); }), "58") << before[0];
+    EXPECT_EQ(twins.Names(), after) << before[0];
+  }
+}
+
+TEST_F(ScanTest, InactiveTwinsAndADirectoryTwinLeaveTheScanAsItWas) {
+  files.Add("ABC.Z27").Add("abc.z27", EntryKind::Directory).Add("DEF.Z20").Add("def.z20");
+  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(files.Names(), (Names{"ABC.Z20", "abc.z27", "DEF.Z20", "def.z20"}));
+  EXPECT_EQ(Slots(), (Names{"ABC     .Z20", "DEF     .Z20"}));
 }
 
 TEST_F(ScanTest, ADeviceFailureDuringTheCollectionEndsTheRun) {

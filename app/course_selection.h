@@ -53,6 +53,8 @@ class CourseSelection {
   int16_t courseCount = 100;
 
  private:
+  void Deactivate(const std::string& padded);
+
   Services s_;
   // Active courses beyond slot 100: not listed, but made inactive after the listed ones
   // all the same, so that no course but the chosen one is ever active.

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/course_selection.h"
-#include "app/test_services.h"
 #include "platform/posix/posix_file_system.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {
@@ -154,7 +154,7 @@ struct ScanResult {
 ScanResult Scan(const std::string& directory) {
   fs::path previous = fs::current_path();
   fs::current_path(directory);
-  PosixFileSystem files;
+  posix::PosixFileSystem files;
   TestServices services(files);
   CourseSelection selection{services.Get()};
   ScanResult result{"returned", {}};
@@ -162,7 +162,7 @@ ScanResult Scan(const std::string& directory) {
     selection.ScanCourses();
     result.slots.assign(selection.CourseTable.begin() + 1,
                         selection.CourseTable.begin() + 1 + selection.courseCount);
-  } catch (const ProgramEnded&) {
+  } catch (const ProcessEnded&) {
     result.outcome = "ended";
   } catch (const RunTimeFailure& failure) {
     result.outcome = std::to_string(failure.number);
@@ -218,13 +218,12 @@ TEST(ScanProperty, FilesArePreservedUpToTheDeactivatingRenames) {
     EXPECT_EQ(result.slots.size(), std::min<size_t>(courses.size(), 100));
     EXPECT_TRUE(std::is_sorted(result.slots.begin(), result.slots.end()));
     for (const std::string& slot : result.slots) EXPECT_NE(slot.substr(9), "Z27") << slot;
-    // An active course is left only beside a twin that differs from it in case alone,
-    // under the one name the search delivers for both.
+    // No ordinary course file is left active, not even a twin whose name differs from
+    // another in letter case alone.
     for (const auto& [inode, entry] : after) {
       std::string upper = Upper(entry.name);
-      if (entry.ordinary && CourseName(upper) && Active(upper)) {
-        EXPECT_GE(upperBefore.count(upper), 2u) << entry.name << " stayed active";
-      }
+      EXPECT_FALSE(entry.ordinary && CourseName(upper) && Active(upper))
+          << entry.name << " stayed active";
     }
   }
 }

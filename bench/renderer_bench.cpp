@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/course_selection.h"
-#include "app/test_services.h"
 #include "platform/key_source.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/terminfo_description.h"
 #include "services/console/answer_input.h"
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"
 #include "services/files/memory_file_system.h"
+#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   uint8_t setup = data[0];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  z27::KeyDecoder decoder(Lookup(setup & 1), (setup & 2) != 0);
+  z27::posix::KeyDecoder decoder(Lookup(setup & 1), (setup & 2) != 0);
 
   int width = setup & 4 ? 40 : 80;
   int height = setup & 8 ? 4 : 25;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto decoded = decoder.Decode(bytes, false);
     Require(decoded.has_value());
     Require(decoded->length >= 1 && decoded->length <= bytes.size());
-    Require(decoded->length <= z27::KeyDecoder::kMaxSequence);
+    Require(decoded->length <= z27::posix::KeyDecoder::kMaxSequence);
     if (early) Require(*early == *decoded);
     Edit(editor, view, console, decoded->key, ++count);
     bytes.remove_prefix(decoded->length);

@@ -5,35 +5,24 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/posix/pc_charset.h"
+#include "platform/pc_charset.h"
+#include "platform/pc_keys.h"
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 constexpr char kEsc = '\x1b';
 
-// The keys of the PC keyboard that single bytes stand for.
-constexpr PcKey kEscKey{0x1B, 0x01};
-constexpr PcKey kEnterKey{0x0D, 0x1C};
-constexpr PcKey kCtrlEnterKey{0x0A, 0x1C};
-constexpr PcKey kBackspaceKey{0x08, 0x0E};
-constexpr PcKey kTabKey{0x09, 0x0F};
-constexpr PcKey kShiftTabKey{0x00, 0x0F};
-constexpr PcKey kBreakKey{0x03, 0x2E};  // Ctrl-C
-constexpr PcKey kCtrl2Key{0x00, 0x03};  // the NUL that Ctrl-2 (Ctrl-@) sends
-
-// Which modifier a key was pressed with, as the PC tells them apart: Alt before Ctrl
-// before Shift, as the BIOS gives one code per key and modifier.
-enum Modifier { kPlain, kShift, kCtrl, kAlt };
+using M = KeyModifier;
 
 // The xterm modifier parameter is 1 plus the bits Shift 1, Alt 2, Ctrl 4, Meta 8.
-std::optional<Modifier> ModifierOf(int parameter) {
+std::optional<KeyModifier> ModifierOf(int parameter) {
   if (parameter < 1 || parameter > 16) return std::nullopt;
   int bits = parameter - 1;
-  if (bits & (2 | 8)) return kAlt;
-  if (bits & 4) return kCtrl;
-  if (bits & 1) return kShift;
-  return kPlain;
+  if (bits & (2 | 8)) return M::Alt;
+  if (bits & 4) return M::Ctrl;
+  if (bits & 1) return M::Shift;
+  return M::Plain;
 }
 
 // The cursor pad. Shift does not change these keys on the PC.
@@ -46,88 +35,83 @@ struct PadKey {
 };
 
 constexpr std::array<PadKey, 11> kPadKeys = {{
-    {'A', 0, 0, 0x48, 0x8D, 0x98, "kcuu1", "UP"},
-    {'B', 0, 0, 0x50, 0x91, 0xA0, "kcud1", "DN"},
-    {'C', 0, 0, 0x4D, 0x74, 0x9D, "kcuf1", "RIT"},
-    {'D', 0, 0, 0x4B, 0x73, 0x9B, "kcub1", "LFT"},
-    {'E', 0, 0, 0x4C, 0x8F, 0x4C, "kb2", nullptr},  // keypad 5 without Num Lock
-    {'H', 1, 7, 0x47, 0x77, 0x97, "khome", "HOM"},
-    {'F', 4, 8, 0x4F, 0x75, 0x9F, "kend", "END"},
-    {0, 2, 0, 0x52, 0x92, 0xA2, "kich1", "IC"},
-    {0, 3, 0, 0x53, 0x93, 0xA3, "kdch1", "DC"},
-    {0, 5, 0, 0x49, 0x84, 0x99, "kpp", "PRV"},
-    {0, 6, 0, 0x51, 0x76, 0xA1, "knp", "NXT"},
+    {'A', 0, 0, scan::kUp, scan::kCtrlUp, scan::kAltUp, "kcuu1", "UP"},
+    {'B', 0, 0, scan::kDown, scan::kCtrlDown, scan::kAltDown, "kcud1", "DN"},
+    {'C', 0, 0, scan::kRight, scan::kCtrlRight, scan::kAltRight, "kcuf1", "RIT"},
+    {'D', 0, 0, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft, "kcub1", "LFT"},
+    // Keypad 5 without Num Lock; with Alt it gives its plain code.
+    {'E', 0, 0, scan::kCenter, scan::kCtrlCenter, scan::kCenter, "kb2", nullptr},
+    {'H', 1, 7, scan::kHome, scan::kCtrlHome, scan::kAltHome, "khome", "HOM"},
+    {'F', 4, 8, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd, "kend", "END"},
+    {0, 2, 0, scan::kIns, scan::kCtrlIns, scan::kAltIns, "kich1", "IC"},
+    {0, 3, 0, scan::kDel, scan::kCtrlDel, scan::kAltDel, "kdch1", "DC"},
+    {0, 5, 0, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp, "kpp", "PRV"},
+    {0, 6, 0, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown, "knp", "NXT"},
 }};
 
-PcKey PadCode(const PadKey& pad, Modifier modifier) {
+PcKey PadCode(const PadKey& pad, KeyModifier modifier) {
   switch (modifier) {
-    case kCtrl:
-      return {0, pad.ctrl};
-    case kAlt:
-      return {0, pad.alt};
+    case M::Ctrl:
+      return {character::kNone, pad.ctrl};
+    case M::Alt:
+      return {character::kNone, pad.alt};
     default:
-      return {0, pad.plain};
+      return {character::kNone, pad.plain};
   }
 }
 
-// The function keys F1 to F12: SS3/CSI final of F1 to F4, the CSI n ~ number, and the
-// scan codes plain, with Shift, with Ctrl and with Alt.
+// The function keys F1 to F12: SS3/CSI final of F1 to F4 and the CSI n ~ number.
 struct FunctionKey {
+  int number;
   char final;
   int tilde;
-  std::array<uint8_t, 4> codes;
 };
 
 constexpr std::array<FunctionKey, 12> kFunctionKeys = {{
-    {'P', 11, {0x3B, 0x54, 0x5E, 0x68}},
-    {'Q', 12, {0x3C, 0x55, 0x5F, 0x69}},
-    {'R', 13, {0x3D, 0x56, 0x60, 0x6A}},
-    {'S', 14, {0x3E, 0x57, 0x61, 0x6B}},
-    {0, 15, {0x3F, 0x58, 0x62, 0x6C}},
-    {0, 17, {0x40, 0x59, 0x63, 0x6D}},
-    {0, 18, {0x41, 0x5A, 0x64, 0x6E}},
-    {0, 19, {0x42, 0x5B, 0x65, 0x6F}},
-    {0, 20, {0x43, 0x5C, 0x66, 0x70}},
-    {0, 21, {0x44, 0x5D, 0x67, 0x71}},
-    {0, 23, {0x85, 0x87, 0x89, 0x8B}},
-    {0, 24, {0x86, 0x88, 0x8A, 0x8C}},
+    {1, 'P', 11},
+    {2, 'Q', 12},
+    {3, 'R', 13},
+    {4, 'S', 14},
+    {5, 0, 15},
+    {6, 0, 17},
+    {7, 0, 18},
+    {8, 0, 19},
+    {9, 0, 20},
+    {10, 0, 21},
+    {11, 0, 23},
+    {12, 0, 24},
 }};
 
-PcKey FunctionCode(const FunctionKey& key, Modifier modifier) {
-  return {0, key.codes[static_cast<size_t>(modifier)]};
+PcKey FunctionCode(const FunctionKey& key, KeyModifier modifier) {
+  return {character::kNone, FunctionKeyScan(key.number, modifier)};
 }
 
-// The BIOS scan codes of the letter keys, a to z, which the Alt-letter keys deliver.
-constexpr std::array<uint8_t, 26> kLetterScans = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// Alt with a key that delivers no Alt code of its own (Alt-1 is 78h to Alt-= 83h).
+// Alt with a key that delivers no Alt code of its own.
 std::optional<PcKey> AltKey(char c) {
-  if (c >= 'a' && c <= 'z') return PcKey{0, kLetterScans[static_cast<size_t>(c - 'a')]};
-  if (c >= 'A' && c <= 'Z') return PcKey{0, kLetterScans[static_cast<size_t>(c - 'A')]};
-  if (c >= '1' && c <= '9') return PcKey{0, static_cast<uint8_t>(0x78 + (c - '1'))};
-  if (c == '0') return PcKey{0, 0x81};
-  if (c == '-') return PcKey{0, 0x82};
-  if (c == '=') return PcKey{0, 0x83};
+  if (c >= 'a' && c <= 'z')
+    return PcKey{character::kNone, scan::Letter(static_cast<char>(c - 'a' + 'A'))};
+  if (c >= 'A' && c <= 'Z') return PcKey{character::kNone, scan::Letter(c)};
+  if (c >= '0' && c <= '9') return PcKey{character::kNone, scan::AltDigit(c)};
+  if (c == '-') return PcKey{character::kNone, scan::kAltMinus};
+  if (c == '=') return PcKey{character::kNone, scan::kAltEquals};
   return std::nullopt;
 }
 
 PcKey SingleByteKey(uint8_t b) {
   switch (b) {
-    case 0x00:
-      return kCtrl2Key;
-    case 0x03:
-      return kBreakKey;
-    case 0x08:
-    case 0x7F:
-      return kBackspaceKey;
-    case 0x09:
-      return kTabKey;
-    case 0x0A:
-      return kCtrlEnterKey;
-    case 0x0D:
-      return kEnterKey;
+    case character::kNone:
+      return key::kCtrl2;
+    case character::kCtrlC:
+      return key::kCtrlC;
+    case character::kBackspace:
+    case character::kDelete:
+      return key::kBackspace;
+    case character::kTab:
+      return key::kTab;
+    case character::kLineFeed:
+      return key::kCtrlEnter;
+    case character::kCarriageReturn:
+      return key::kEnter;
     default:
       return {b, 0};
   }
@@ -140,8 +124,8 @@ std::optional<PcKey> KeypadCharacter(char final) {
   constexpr std::string_view kCharacters = "*+,-./=";
   size_t at = kFinals.find(final);
   if (at != std::string_view::npos) return PcKey{static_cast<uint8_t>(kCharacters[at]), 0};
-  if (final == 'M') return kEnterKey;
-  if (final == 'I') return kTabKey;
+  if (final == 'M') return key::kEnter;
+  if (final == 'I') return key::kTab;
   return std::nullopt;
 }
 
@@ -165,7 +149,7 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
 }
 
 // The key that a cursor pad or function-key final stands for, with its modifier.
-std::optional<PcKey> FinalKey(char final, Modifier modifier) {
+std::optional<PcKey> FinalKey(char final, KeyModifier modifier) {
   for (const PadKey& pad : kPadKeys) {
     if (pad.final == final) return PadCode(pad, modifier);
   }
@@ -175,7 +159,7 @@ std::optional<PcKey> FinalKey(char final, Modifier modifier) {
   return std::nullopt;
 }
 
-std::optional<PcKey> TildeKey(int number, Modifier modifier) {
+std::optional<PcKey> TildeKey(int number, KeyModifier modifier) {
   for (const PadKey& pad : kPadKeys) {
     if (number == pad.tilde1 || number == pad.tilde2) return PadCode(pad, modifier);
   }
@@ -196,7 +180,7 @@ std::optional<PcKey> CsiKey(std::string_view parameters, char final) {
   if (!modifier) return std::nullopt;
   if (final == '~') return TildeKey(first, *modifier);
   if (first > 1) return std::nullopt;
-  if (final == 'Z') return kShiftTabKey;
+  if (final == 'Z') return key::kShiftTab;
   return FinalKey(final, *modifier);
 }
 
@@ -251,41 +235,43 @@ int ContinuationCount(uint8_t first) {
 KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8) : utf8_(utf8) {
   auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings(name), key); };
   for (const PadKey& pad : kPadKeys) {
-    fromDatabase(pad.terminfo, PadCode(pad, kPlain));
+    fromDatabase(pad.terminfo, PadCode(pad, M::Plain));
     if (pad.extended == nullptr) continue;
     // kLFT is Shift-Left; kLFT3 to kLFT8 carry the xterm modifier number.
-    fromDatabase(std::string("k") + pad.extended, PadCode(pad, kShift));
+    fromDatabase(std::string("k") + pad.extended, PadCode(pad, M::Shift));
     for (int number = 3; number <= 8; ++number) {
       fromDatabase(std::string("k") + pad.extended + std::to_string(number),
                    PadCode(pad, *ModifierOf(number)));
     }
   }
-  fromDatabase("kri", PadCode(kPadKeys[0], kShift));
-  fromDatabase("kind", PadCode(kPadKeys[1], kShift));
+  fromDatabase("kri", PadCode(kPadKeys[0], M::Shift));
+  fromDatabase("kind", PadCode(kPadKeys[1], M::Shift));
   // kf1 to kf12 plain, then twelve each with Shift, Ctrl, Ctrl-Shift and Alt, and three
   // with Alt-Shift: the numbering of xterm's entries, which its relatives follow.
-  constexpr std::array<Modifier, 6> kBlocks = {kPlain, kShift, kCtrl, kCtrl, kAlt, kAlt};
+  constexpr std::array<KeyModifier, 6> kBlocks = {M::Plain, M::Shift, M::Ctrl,
+                                                  M::Ctrl,  M::Alt,   M::Alt};
   for (int n = 1; n <= 63; ++n) {
     const FunctionKey& key = kFunctionKeys[static_cast<size_t>((n - 1) % 12)];
     fromDatabase("kf" + std::to_string(n),
                  FunctionCode(key, kBlocks[static_cast<size_t>((n - 1) / 12)]));
   }
-  fromDatabase("kcbt", kShiftTabKey);
-  fromDatabase("kent", kEnterKey);
+  fromDatabase("kcbt", key::kShiftTab);
+  fromDatabase("kent", key::kEnter);
 
   // Forms that no grammar below covers: the Linux console's F1 to F5 and rxvt's
   // modified keys (Shift-arrows ESC [ a, Ctrl-arrows ESC O a, $ Shift, ^ Ctrl, @ both).
   for (int i = 0; i < 5; ++i) {
-    Add(std::string("\x1b[[") + static_cast<char>('A' + i), FunctionCode(kFunctionKeys[i], kPlain));
+    Add(std::string("\x1b[[") + static_cast<char>('A' + i),
+        FunctionCode(kFunctionKeys[i], M::Plain));
   }
   for (int i = 0; i < 4; ++i) {
-    Add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], kShift));
-    Add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], kCtrl));
+    Add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
+    Add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
   }
   for (int number = 1; number <= 24; ++number) {
     std::string start = "\x1b[" + std::to_string(number);
-    constexpr std::array<std::pair<char, Modifier>, 3> kSuffixes = {
-        {{'$', kShift}, {'^', kCtrl}, {'@', kCtrl}}};
+    constexpr std::array<std::pair<char, KeyModifier>, 3> kSuffixes = {
+        {{'$', M::Shift}, {'^', M::Ctrl}, {'@', M::Ctrl}}};
     for (auto [suffix, modifier] : kSuffixes) {
       if (auto key = TildeKey(number, modifier)) Add(start + suffix, *key);
     }
@@ -305,7 +291,7 @@ void KeyDecoder::Add(std::string bytes, PcKey key) {
 std::optional<DecodedKey> KeyDecoder::Decode(std::string_view bytes, bool moreMayFollow) const {
   assert(!bytes.empty());
   auto first = static_cast<uint8_t>(bytes[0]);
-  if (first == 0x1B) return DecodeEscape(bytes, moreMayFollow);
+  if (first == character::kEsc) return DecodeEscape(bytes, moreMayFollow);
   if (first >= 0x80) {
     if (!utf8_) return DecodedKey{kKeyWithoutAction, 1};
     return DecodeUtf8(bytes, moreMayFollow);
@@ -317,7 +303,7 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
                                                    bool moreMayFollow) const {
   if (bytes.size() == 1) {
     if (moreMayFollow) return std::nullopt;
-    return DecodedKey{kEscKey, 1};
+    return DecodedKey{key::kEsc, 1};
   }
   // The terminal's own strings first: the longest that the bytes begin with, unless
   // the bytes so far may still grow into a longer one.
@@ -355,7 +341,7 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   if (second >= 0x20 && second <= 0x7E) return DecodedKey{kKeyWithoutAction, 2};
   // Before a control character, another ESC or a non-ASCII byte the ESC stands alone:
   // it is the Esc key, and what follows is a key of its own.
-  return DecodedKey{kEscKey, 1};
+  return DecodedKey{key::kEsc, 1};
 }
 
 std::optional<DecodedKey> KeyDecoder::DecodeUtf8(std::string_view bytes, bool moreMayFollow) const {
@@ -386,4 +372,4 @@ std::optional<DecodedKey> KeyDecoder::DecodeUtf8(std::string_view bytes, bool mo
   return DecodedKey{key, static_cast<size_t>(count + 1)};
 }
 
-}  // namespace z27
+}  // namespace z27::posix

@@ -29,7 +29,7 @@
 
 #include "platform/key_source.h"
 
-namespace z27 {
+namespace z27::posix {
 
 // The byte sequence that the terminal sends for a key, by its terminal-database name
 // ("kcub1", "kf1", "kLFT5", ...); empty when the terminal has none.
@@ -70,4 +70,4 @@ class KeyDecoder {
   bool utf8_;
 };
 
-}  // namespace z27
+}  // namespace z27::posix

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 // Names longer than this are never remembered: no 8.3 name is, so the program never
@@ -208,18 +209,30 @@ int RenameExclusive(const char* from, const char* to) {
 #endif
 }
 
-int RenameByLink(const char* from, const char* to) {
+int RenameByLink(const char* from, const char* to) { return RenameByLinkWith(from, to, nullptr); }
+
+int RenameByLinkWith(const char* from, const char* to, void (*between)()) {
+  // Between the link and the unlink the file has two names: a signal that ends the
+  // program there would leave both for good. Signals from outside wait until the pair
+  // is done (the faults that a call itself raises cannot be held back, and need not).
+  sigset_t held, previous;
+  sigfillset(&held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  int result = 0;
   // link() refuses an existing new name by itself, so no other process can slip a file
   // in between; a link to a symbolic link is a link to the link itself.
   if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) {
-    return LinkRefused(errno) ? ENOTSUP : errno;
+    result = LinkRefused(errno) ? ENOTSUP : errno;
+  } else {
+    if (between != nullptr) between();
+    if (unlink(from) != 0) {
+      result = errno;
+      unlink(to);  // the file keeps its old name alone, as before the call
+    }
   }
-  if (unlink(from) != 0) {
-    int error = errno;
-    unlink(to);  // the file keeps its old name alone, as before the call
-    return error;
-  }
-  return 0;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
 }
 
 int RenameAfterCheck(const char* from, const char* to) {
@@ -379,4 +392,4 @@ FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_vi
   return FileError::None;
 }
 
-}  // namespace z27
+}  // namespace z27::posix

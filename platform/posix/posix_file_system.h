@@ -11,8 +11,9 @@
 //
 // The rename never replaces an entry: renameat2 with RENAME_NOREPLACE (renamex_np with
 // RENAME_EXCL on macOS); where the file system refuses that, a hard link to the new name
-// and the removal of the old one; where that is refused too, a check that the new name
-// is free and then rename().
+// and the removal of the old one (with signals from outside held back until both are
+// done, so that the file never keeps two names); where that is refused too, a check that the new
+// name is free and then rename().
 #pragma once
 
 #include <memory>
@@ -23,7 +24,7 @@
 
 #include "platform/file_system.h"
 
-namespace z27 {
+namespace z27::posix {
 
 struct WritePermission;
 
@@ -35,6 +36,9 @@ FileError FileErrorFromErrno(int error);
 // RenameAfterCheck is the last resort, which another process could overtake.
 int RenameExclusive(const char* from, const char* to);
 int RenameByLink(const char* from, const char* to);
+// RenameByLink that calls `between` (when not null) once the second name is made and
+// before the first is removed; signals from outside are held back across the pair.
+int RenameByLinkWith(const char* from, const char* to, void (*between)());
 int RenameAfterCheck(const char* from, const char* to);
 
 class PosixFileSystem : public FileSystem {
@@ -75,4 +79,4 @@ class PosixFileSystem : public FileSystem {
   CaseMemory memory_;
 };
 
-}  // namespace z27
+}  // namespace z27::posix

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -275,6 +276,28 @@ TEST_F(PosixFileSystemTest, EveryWayOfRenamingRefusesAnExistingName) {
   }
 }
 
+// A signal that ends the program, arriving between the link and the unlink, is taken
+// only once the file has its new name alone.
+TEST_F(PosixFileSystemTest, ASignalDuringARenameByLinkWaitsUntilTheRenameIsWhole) {
+  static int signalNumber = 0;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    Create("A.Z27", "a");
+    signalNumber = signal;
+    pid_t child = fork();
+    if (child == 0) {
+      ::signal(signal, SIG_DFL);
+      RenameByLinkWith("A.Z27", "A.Z20", [] { raise(signalNumber); });
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_EQ(Listing(), Names{"A.Z20"}) << signal;
+    EXPECT_EQ(Content("A.Z20"), "a");
+    std::filesystem::remove("A.Z20");
+  }
+}
+
 TEST_F(PosixFileSystemTest, RenameInAReadOnlyDirectoryIsRefused) {
   Create("ABC.Z27");
   int result = AsUnprivileged([this] {
@@ -312,4 +335,4 @@ TEST(FileErrorFromErrno, MapsTheSystemsAnswers) {
 }
 
 }  // namespace
-}  // namespace z27
+}  // namespace z27::posix

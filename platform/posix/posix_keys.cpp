@@ -5,7 +5,7 @@
 
 #include "platform/posix/terminal_guard.h"
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 // At most this many bytes are dropped by one DiscardTypeAhead, so that a terminal
@@ -42,7 +42,7 @@ void TerminalKeys::DiscardTypeAhead() {
 bool TerminalKeys::ReadInto(int timeoutMs) {
   for (;;) {
     int byte = device_.ReadByte(timeoutMs);
-    if (byte == TerminalDevice::kGone) posix::EndBySignal(SIGHUP);
+    if (byte == TerminalDevice::kGone) EndBySignal(SIGHUP);
     if (byte == TerminalDevice::kTimedOut) {
       if (timeoutMs >= 0) return false;
       // Without a limit the device returns empty-handed only when a signal (a resize)
@@ -55,4 +55,4 @@ bool TerminalKeys::ReadInto(int timeoutMs) {
   }
 }
 
-}  // namespace z27
+}  // namespace z27::posix

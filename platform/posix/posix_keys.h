@@ -16,7 +16,7 @@
 #include "platform/posix/key_decoder.h"
 #include "platform/terminal.h"
 
-namespace z27 {
+namespace z27::posix {
 
 class TerminalKeys : public KeySource {
  public:
@@ -47,4 +47,4 @@ class TerminalKeys : public KeySource {
   std::string buffer_;  // bytes read and not yet decoded
 };
 
-}  // namespace z27
+}  // namespace z27::posix

@@ -6,7 +6,9 @@
 #include <deque>
 #include <string>
 
-namespace z27 {
+#include "platform/pc_keys.h"
+
+namespace z27::posix {
 namespace {
 
 // A terminal whose input is a script: bytes, and pauses longer than any timeout.
@@ -61,16 +63,16 @@ class TerminalKeysTest : public ::testing::Test {
 TEST_F(TerminalKeysTest, ReadsKeysOneAfterTheOther) {
   terminal.Type("a\x1b[D\xc3\xa9\r");
   EXPECT_EQ(keys.ReadKey(), (PcKey{'a', 0}));
-  EXPECT_EQ(keys.ReadKey(), (PcKey{0, 0x4B}));
+  EXPECT_EQ(keys.ReadKey(), (PcKey{0, scan::kLeft}));
   EXPECT_EQ(keys.ReadKey(), (PcKey{0x82, 0}));
-  EXPECT_EQ(keys.ReadKey(), (PcKey{0x0D, 0x1C}));
+  EXPECT_EQ(keys.ReadKey(), (key::kEnter));
 }
 
 TEST_F(TerminalKeysTest, ALoneEscIsTheEscKeyWhenNothingFollowsInTime) {
   terminal.Type("\x1b");
   terminal.Pause();
   terminal.Type("a");
-  EXPECT_EQ(keys.ReadKey(), (PcKey{0x1B, 0x01}));
+  EXPECT_EQ(keys.ReadKey(), (key::kEsc));
   EXPECT_EQ(keys.ReadKey(), (PcKey{'a', 0}));
   // The wait for the rest of the sequence was the short one.
   EXPECT_EQ(terminal.timeouts[1], TerminalKeys::kSequenceTimeoutMs);
@@ -78,7 +80,7 @@ TEST_F(TerminalKeysTest, ALoneEscIsTheEscKeyWhenNothingFollowsInTime) {
 
 TEST_F(TerminalKeysTest, EscFollowedInTimeByALetterIsAnAltKey) {
   terminal.Type("\x1bx");
-  EXPECT_EQ(keys.ReadKey(), (PcKey{0, 0x2D}));
+  EXPECT_EQ(keys.ReadKey(), (PcKey{0, scan::Letter('X')}));
 }
 
 TEST_F(TerminalKeysTest, AnUnfinishedSequenceIsSwallowedAfterThePause) {
@@ -134,4 +136,4 @@ TEST(TerminalKeysGoneTest, ATerminalThatHasGoneEndsTheRunByHangUp) {
 }
 
 }  // namespace
-}  // namespace z27
+}  // namespace z27::posix

@@ -114,12 +114,25 @@ void WaitForEnd(pid_t pid, int foregroundFd) {
   }
 }
 
-// Waits until no process of the command's group is left. The interpreter may end by a
-// passed-on signal at once while the game, its child, still handles the signal; the
-// game must not be left running on a terminal that the program gives up.
+// How long the program waits for the rest of the command after a passed-on signal.
+constexpr long kGroupEndWaitMs = 3000;
+
+long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / (1000 * 1000);
+}
+
+// Waits until no process of the command's group is left, for at most kGroupEndWaitMs.
+// The interpreter may end by a passed-on signal at once while the game, its child,
+// still handles the signal; the game should not be left running on a terminal that the
+// program gives up, but a game that does not end at all must not keep the program.
 void WaitForGroupToEnd(pid_t group) {
   const timespec pause{0, 10 * 1000 * 1000};
-  while (kill(-group, 0) == 0 || errno != ESRCH) nanosleep(&pause, nullptr);
+  long deadline = MonotonicMs() + kGroupEndWaitMs;
+  while ((kill(-group, 0) == 0 || errno != ESRCH) && MonotonicMs() < deadline) {
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void Reap(pid_t pid) {

@@ -29,8 +29,9 @@ class PosixProcess : public ProcessPort {
   // Refused when execve fails otherwise; then the child has ended before doing
   // anything. While the command runs, SIGINT and SIGQUIT sent to the program are
   // ignored, and SIGTERM and SIGHUP are passed on to the command's process group; when
-  // one of those came, the program ends by it after the command has ended
-  // (EndBySignal).
+  // one of those came, the program ends by it (EndBySignal) after the command has
+  // ended and every other process of its group too, or after a few seconds when some
+  // of them go on.
   // A command stopped by a key (Ctrl-Z) stops the program with it, the terminal given
   // back first; when the program goes on, so does the command, with the terminal.
   StartOutcome Run(const ProcessStart& start) override;

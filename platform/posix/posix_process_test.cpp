@@ -173,6 +173,40 @@ TEST_F(PosixProcessTest, TerminatingSignalGoesToTheCommandAndThenEndsTheProgram)
   }
 }
 
+TEST_F(PosixProcessTest, AGameThatOutlivesThePassedOnSignalKeepsTheProgramOnlyAWhile) {
+  // The interpreter ends by the signal; the game, its child, ignores it and would go on
+  // for a minute (the test ends it).
+  Write("GOLF", "#!/bin/sh\ntrap '' TERM\necho $$ > game.tmp; mv game.tmp started\nexec sleep 60\n",
+        true);
+  pid_t program = fork();
+  if (program == 0) {
+    InstallSignalHandlers();
+    processes.Run(Shell("./GOLF & wait"));
+    _exit(5);  // not reached: the program ends by the signal
+  }
+  ASSERT_TRUE(AwaitFile("started"));
+  pid_t game = std::stoi(Read("started"));
+  kill(program, SIGTERM);
+  // Waits for the program's end, with a bound well beyond the program's own.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(program, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bool gameRan = kill(game, 0) == 0;
+  if (game > 1) kill(game, SIGKILL);
+  if (ended == 0) {
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
+  }
+  ASSERT_EQ(ended, program) << "the program still waits for the game";
+  EXPECT_TRUE(gameRan);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
 TEST_F(PosixProcessTest, StoppedCommandGoesOnWhenNoShellCanTakeOver) {
   std::string slave = OpenPseudoTerminal();
   int status = AsTheProgram([&] {

@@ -1,48 +1,19 @@
 #include "platform/posix/posix_terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
-#include <cstring>
+#include <cstdio>
+#include <string>
 
-// ncurses' terminfo layer; its macros (columns, lines, ...) must not leak into our names.
-#include <term.h>
-#undef columns
-#undef lines
-
-#include "platform/posix/pc_charset.h"
 #include "platform/posix/terminal_guard.h"
+#include "platform/posix/window_size.h"
 
 namespace z27::posix {
-
-// --- The size of the screen model ---------------------------------------------------
-
-std::optional<ModelSize> ModelSizeFor(TerminalSize size) {
-  if (size.columns < 40 || size.rows < 4) return std::nullopt;
-  return ModelSize{size.columns >= 80 ? 80 : 40, std::min(size.rows, 255)};
-}
-
-bool UseUserLocaleIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// --- The device -----------------------------------------------------------------------
-
-struct PosixTerminal::Mode {
-  termios mode{};
-  bool known = false;
-};
 
 namespace {
 
@@ -61,12 +32,7 @@ int Remaining(long long deadline) {
 }  // namespace
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, int ownedFd)
-    : inputFd_(inputFd),
-      outputFd_(outputFd),
-      ownedFd_(ownedFd),
-      startMode_(std::make_unique<Mode>()) {
-  startMode_->known = tcgetattr(outputFd_, &startMode_->mode) == 0;
-}
+    : inputFd_(inputFd), outputFd_(outputFd), ownedFd_(ownedFd), rawMode_(outputFd) {}
 
 PosixTerminal::~PosixTerminal() {
   if (raw_) LeaveRawMode();
@@ -91,13 +57,7 @@ bool PosixTerminal::Write(std::string_view bytes) {
   return true;
 }
 
-TerminalSize PosixTerminal::Size() {
-  winsize size{};
-  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return TerminalSize{};
-  }
-  return TerminalSize{size.ws_row, size.ws_col};
-}
+TerminalSize PosixTerminal::Size() { return WindowSizeOf(outputFd_); }
 
 bool PosixTerminal::TakeResized() { return TakeWindowResized(); }
 
@@ -132,27 +92,14 @@ int PosixTerminal::ReadFromDevice(int timeoutMs) {
 }
 
 void PosixTerminal::EnterRawMode() {
-  if (!startMode_->known) return;
-  termios raw = startMode_->mode;
-  // No break or parity handling, no CR/LF translation, no flow control keys.
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  // The renderer's bytes go out as they are: a line feed only moves down.
-  raw.c_oflag &= ~OPOST;
-  // No echo, no line editing, no signal keys: Ctrl-C is a key of the answer input.
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  while (tcsetattr(outputFd_, TCSADRAIN, &raw) != 0 && errno == EINTR) {
-  }
+  if (!rawMode_.Known()) return;
+  rawMode_.Enter();
   raw_ = true;
 }
 
 void PosixTerminal::LeaveRawMode() {
-  if (!startMode_->known) return;
-  while (tcsetattr(outputFd_, TCSADRAIN, &startMode_->mode) != 0 && errno == EINTR) {
-  }
+  if (!rawMode_.Known()) return;
+  rawMode_.Leave();
   raw_ = false;
 }
 
@@ -238,153 +185,6 @@ std::unique_ptr<PosixTerminal> OpenProgramTerminal() {
   GuardTerminal(terminal->OutputFd());
   terminal->guarded_ = true;
   return terminal;
-}
-
-// --- The description -------------------------------------------------------------------
-
-namespace {
-
-// The capability's string without its padding ("$<5>", "$<100/>"), empty when the
-// terminal has none.
-std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  std::string out;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = p + 2;
-      while (*end != '\0' && std::strchr("0123456789.*/", *end) != nullptr) ++end;
-      if (*end == '>') {
-        p = end;
-        continue;
-      }
-    }
-    out.push_back(*p);
-  }
-  return out;
-}
-
-bool FlagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
-
-std::string WithParameters(const std::string& capability, long a, long b = 0) {
-  if (capability.empty()) return {};
-  std::string copy = capability;
-  const char* out = tparm(copy.data(), a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
-  return out == nullptr ? std::string() : std::string(out);
-}
-
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
-
-std::string GlyphOf(uint8_t code, bool utf8) {
-  if (code == 0 || code == ' ') return " ";
-  if (utf8) return Utf8(PcCodeToUnicode(code));
-  if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code));
-  return "?";
-}
-
-}  // namespace
-
-std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name, int fd,
-                                                               bool utf8) {
-  int status = 0;
-  if (setupterm(const_cast<char*>(name), fd, &status) != 0) return nullptr;
-  std::unique_ptr<TerminfoDescription> d(new TerminfoDescription());
-  d->term_ = cur_term;
-  d->clear_ = StringCapability("clear");
-  d->cup_ = StringCapability("cup");
-  d->home_ = StringCapability("home");
-  d->cr_ = StringCapability("cr");
-  d->cuf1_ = StringCapability("cuf1");
-  d->cuf_ = StringCapability("cuf");
-  d->cub1_ = StringCapability("cub1");
-  d->cub_ = StringCapability("cub");
-  d->cud1_ = StringCapability("cud1");
-  d->cud_ = StringCapability("cud");
-  d->cuu1_ = StringCapability("cuu1");
-  d->cuu_ = StringCapability("cuu");
-  d->el_ = StringCapability("el");
-  d->ech_ = StringCapability("ech");
-  d->csr_ = StringCapability("csr");
-  d->ind_ = StringCapability("ind");
-  d->indn_ = StringCapability("indn");
-  d->civis_ = StringCapability("civis");
-  d->cnorm_ = StringCapability("cnorm");
-  d->ss_ = StringCapability("Ss");
-  d->se_ = StringCapability("Se");
-  d->sgr0_ = StringCapability("sgr0");
-  d->bel_ = StringCapability("bel");
-  d->am_ = FlagCapability("am");
-  d->xenl_ = FlagCapability("xenl");
-  for (int code = 0; code < 256; ++code) {
-    d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8);
-  }
-  return d;
-}
-
-TerminfoDescription::~TerminfoDescription() { del_curterm(static_cast<TERMINAL*>(term_)); }
-
-std::string TerminfoDescription::Step(const std::string& one, const std::string& many, int n) {
-  std::string parameterised = WithParameters(many, n);
-  if (n == 1 && !one.empty() && (parameterised.empty() || one.size() <= parameterised.size())) {
-    return one;
-  }
-  if (!parameterised.empty()) return parameterised;
-  std::string repeated;
-  for (int i = 0; i < n && !one.empty(); ++i) repeated += one;
-  return repeated;
-}
-
-std::string TerminfoDescription::CursorAddress(int row, int column) const {
-  return WithParameters(cup_, row - 1, column - 1);
-}
-
-std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, n); }
-std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, n); }
-std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, n); }
-std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, n); }
-
-std::string TerminfoDescription::EraseCharacters(int n) const { return WithParameters(ech_, n); }
-
-std::string TerminfoDescription::ScrollRegion(int top, int bottom) const {
-  return WithParameters(csr_, top - 1, bottom - 1);
-}
-
-std::string TerminfoDescription::ScrollForward(int n) const { return WithParameters(indn_, n); }
-
-std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
-  switch (shape) {
-    case CursorShape::Underline:
-      return ss_.empty() ? std::string() : WithParameters(ss_, 4);
-    case CursorShape::Block:
-      return ss_.empty() ? std::string() : WithParameters(ss_, 2);
-    case CursorShape::StartUp:
-      return ss_.empty() ? std::string() : se_;
-  }
-  return {};
-}
-
-std::string TerminfoDescription::KeyString(std::string_view name) const {
-  TERMINAL* previous = set_curterm(static_cast<TERMINAL*>(term_));
-  std::string value = StringCapability(std::string(name).c_str());
-  set_curterm(previous);
-  return value;
-}
-
-std::string TerminfoDescription::RestoreBytes() const {
-  return cnorm_ + CursorShapeString(CursorShape::StartUp) + sgr0_;
 }
 
 }  // namespace z27::posix

@@ -2,14 +2,13 @@
 
 #include <cassert>
 
+#include "platform/pc_keys.h"
 #include "services/console/answer_item.h"
 #include "services/system/run_time_error.h"
 
 namespace z27 {
 namespace {
 
-constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kLineFeed = 0x0A;
 // The text never holds a NUL byte: one read from redirected input is placed as FEh.
 constexpr uint8_t kNulReplacement = 0xFE;
 
@@ -113,10 +112,10 @@ PcKey AnswerInput::NextRedirectedKey(LineEditor& editor, LineView& view) {
       RunTimeError(errors::kInputPastEndOfFile);
     }
     bool afterCarriageReturn = afterCarriageReturn_;
-    afterCarriageReturn_ = *byte == kCarriageReturn;
-    if (*byte == kLineFeed) {
+    afterCarriageReturn_ = *byte == character::kCarriageReturn;
+    if (*byte == character::kLineFeed) {
       if (afterCarriageReturn) continue;
-      return PcKey{kCarriageReturn, 0};
+      return PcKey{character::kCarriageReturn, 0};
     }
     return PcKey{*byte == 0 ? kNulReplacement : *byte, 0};
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 
+#include "platform/pc_keys.h"
+
 namespace z27 {
 namespace {
 
@@ -32,33 +34,33 @@ struct ScanRange {
 // Keys without a character code, by their scan code; every other scan code is a key
 // that does nothing.
 constexpr ScanRange kScanRanges[] = {
-    {0x00, 0x00, A::Break},         // Ctrl-Break
-    {0x4B, 0x4B, A::Left},          // Left
-    {0x4D, 0x4D, A::Right},         // Right
-    {0x73, 0x73, A::WordLeft},      // Ctrl-Left
-    {0x74, 0x74, A::WordRight},     // Ctrl-Right
-    {0x47, 0x47, A::Home},          // Home
-    {0x4F, 0x4F, A::End},           // End
-    {0x75, 0x75, A::DeleteToEnd},   // Ctrl-End
-    {0x53, 0x53, A::Delete},        // Del
-    {0x52, 0x52, A::ToggleInsert},  // Ins
+    {scan::kCtrlBreak, scan::kCtrlBreak, A::Break},
+    {scan::kLeft, scan::kLeft, A::Left},
+    {scan::kRight, scan::kRight, A::Right},
+    {scan::kCtrlLeft, scan::kCtrlLeft, A::WordLeft},
+    {scan::kCtrlRight, scan::kCtrlRight, A::WordRight},
+    {scan::kHome, scan::kHome, A::Home},
+    {scan::kEnd, scan::kEnd, A::End},
+    {scan::kCtrlEnd, scan::kCtrlEnd, A::DeleteToEnd},
+    {scan::kDel, scan::kDel, A::Delete},
+    {scan::kIns, scan::kIns, A::ToggleInsert},
     // Keys that only beep.
-    {0x48, 0x48, A::Beep},                                      // Up
-    {0x50, 0x50, A::Beep},                                      // Down
-    {0x49, 0x49, A::Beep},                                      // Page Up
-    {0x51, 0x51, A::Beep},                                      // Page Down
-    {0x77, 0x77, A::Beep},                                      // Ctrl-Home
-    {0x84, 0x84, A::Beep},                                      // Ctrl-Page Up
-    {0x76, 0x76, A::Beep},                                      // Ctrl-Page Down
-    {0x0F, 0x0F, A::Beep},                                      // Shift-Tab
-    {0x72, 0x72, A::Beep},                                      // Ctrl-PrtSc
-    {0x03, 0x03, A::Beep},                                      // Ctrl-2
-    {0x78, 0x83, A::Beep},                                      // Alt-1 to Alt-=
-    {0x54, 0x71, A::Beep},                                      // F1 to F10 with Shift, Ctrl or Alt
-    {0x87, 0x8C, A::Beep},                                      // F11, F12 with Shift, Ctrl or Alt
-    {0x10, 0x19, A::Beep},                                      // Alt-Q to Alt-P
-    {0x1E, 0x26, A::Beep},                                      // Alt-A to Alt-L
-    {0x2C, 0x32, A::Beep},                                      // Alt-Z to Alt-M
+    {scan::kUp, scan::kUp, A::Beep},
+    {scan::kDown, scan::kDown, A::Beep},
+    {scan::kPageUp, scan::kPageUp, A::Beep},
+    {scan::kPageDown, scan::kPageDown, A::Beep},
+    {scan::kCtrlHome, scan::kCtrlHome, A::Beep},
+    {scan::kCtrlPageUp, scan::kCtrlPageUp, A::Beep},
+    {scan::kCtrlPageDown, scan::kCtrlPageDown, A::Beep},
+    {scan::kTab, scan::kTab, A::Beep},  // Shift-Tab
+    {scan::kCtrlPrtSc, scan::kCtrlPrtSc, A::Beep},
+    {scan::kCtrl2, scan::kCtrl2, A::Beep},
+    {scan::kAlt1, scan::kAltEquals, A::Beep},                   // Alt-1 to Alt-=
+    {scan::kShiftF1, scan::kAltF10, A::Beep},                   // F1 to F10 with Shift, Ctrl or Alt
+    {scan::kShiftF11, scan::kAltF12, A::Beep},                  // F11, F12 with Shift, Ctrl or Alt
+    {scan::Letter('Q'), scan::Letter('P'), A::Beep},            // Alt-Q to Alt-P
+    {scan::Letter('A'), scan::Letter('L'), A::Beep},            // Alt-A to Alt-L
+    {scan::Letter('Z'), scan::Letter('M'), A::Beep},            // Alt-Z to Alt-M
     {kKeyWithoutAction.scan, kKeyWithoutAction.scan, A::Beep},  // keys the PC does not have
 };
 
@@ -73,8 +75,6 @@ constexpr std::array<EditAction, 256> kScanActions = [] {
   return actions;
 }();
 
-constexpr uint8_t kGreyKey = 0xE0;
-
 // Letters and digits make words; every other byte separates them.
 bool IsWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -83,10 +83,11 @@ bool IsWordCharacter(char c) {
 }  // namespace
 
 EditAction ActionOf(PcKey key) {
-  if (key.character == 0 || (key.character == kGreyKey && key.scan != 0)) {
+  if (key.character == character::kNone ||
+      (key.character == character::kGreyKey && key.scan != 0)) {
     return kScanActions[key.scan];
   }
-  if (key.character < 0x20) return kControlActions[key.character];
+  if (key.character < character::kFirstPrintable) return kControlActions[key.character];
   return A::Place;
 }
 

@@ -5,36 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
+#include "tests/support/screen_dump.h"
+
 namespace z27 {
 namespace {
 
-constexpr PcKey kEnter{0x0D, 0x1C};
-constexpr PcKey kLeft{0, 0x4B};
-constexpr PcKey kRight{0, 0x4D};
-constexpr PcKey kCtrlLeft{0, 0x73};
-constexpr PcKey kCtrlRight{0, 0x74};
-constexpr PcKey kHome{0, 0x47};
-constexpr PcKey kEnd{0, 0x4F};
-constexpr PcKey kCtrlEnd{0, 0x75};
-constexpr PcKey kEsc{0x1B, 0x01};
-constexpr PcKey kCtrlEnter{0x0A, 0x1C};
-constexpr PcKey kBackspace{0x08, 0x0E};
-constexpr PcKey kDel{0, 0x53};
-constexpr PcKey kTab{0x09, 0x0F};
-constexpr PcKey kIns{0, 0x52};
-constexpr PcKey kCtrlT{0x14, 0x14};
-constexpr PcKey kUp{0, 0x48};
-constexpr PcKey kDown{0, 0x50};
-constexpr PcKey kPageUp{0, 0x49};
-constexpr PcKey kPageDown{0, 0x51};
-constexpr PcKey kAltA{0, 0x1E};
-constexpr PcKey kF1{0, 0x3B};
-constexpr PcKey kF11{0, 0x85};
-constexpr PcKey kShiftF1{0, 0x54};
-constexpr PcKey kCtrlF12{0, 0x8A};
-constexpr PcKey kShiftTab{0, 0x0F};
-constexpr PcKey kCtrlUp{0, 0x8D};
-constexpr PcKey kGreyLeft{0xE0, 0x4B};
+using namespace key;
+constexpr PcKey kCtrlT{character::kCtrlT, scan::Letter('T')};
+constexpr PcKey kAltA{character::kNone, scan::Letter('A')};
+constexpr PcKey kShiftF1{character::kNone, scan::kShiftF1};
+constexpr PcKey kCtrlF12{character::kNone, FunctionKeyScan(12, KeyModifier::Ctrl)};
+constexpr PcKey kGreyLeft{character::kGreyKey, scan::kLeft};
 PcKey Ctrl(char letter) { return PcKey{static_cast<uint8_t>(letter & 0x1F), 0}; }
 
 // A key, or a text whose characters are typed one key each.
@@ -72,13 +54,7 @@ class Typist {
     }
     view.Show(editor.Text(), editor.Cursor());
   }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= console.Width(); ++column) {
-      text += static_cast<char>(console.screen().At(row, column).code);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) const { return TrimmedScreenRow(console.screen(), row); }
 
   TextConsole console{ConsoleSetup{}};
   LineEditor editor;
@@ -250,9 +226,9 @@ TEST(LineEditorTest, EveryKeyHasADefinedAction) {
       }
     }
   }
-  EXPECT_EQ(ActionOf(PcKey{0, 0}), EditAction::Break);
-  EXPECT_EQ(ActionOf(PcKey{0x03, 0x2E}), EditAction::Break);
-  EXPECT_EQ(ActionOf(PcKey{0xE0, 0}), EditAction::Place);
+  EXPECT_EQ(ActionOf(kCtrlBreak), EditAction::Break);
+  EXPECT_EQ(ActionOf(kCtrlC), EditAction::Break);
+  EXPECT_EQ(ActionOf(PcKey{character::kGreyKey, 0}), EditAction::Place);
 }
 
 TEST(LineEditorTest, TheTextHoldsAtMost255Bytes) {
@@ -326,13 +302,7 @@ class LineViewTest : public ::testing::Test {
       view.Show(editor.Text(), editor.Cursor());
     }
   }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= console.Width(); ++column) {
-      text += static_cast<char>(console.screen().At(row, column).code);
-    }
-    return text;
-  }
+  std::string Row(int row) const { return ScreenRow(console.screen(), row); }
   std::pair<int, int> Cursor() const { return {console.Row(), console.Column()}; }
 };
 
@@ -438,13 +408,7 @@ TEST_F(LineViewTest, OnAScreenTooSmallForTheAnswerMovingLeftStaysOnTheScreen) {
   smallView.Show(edit.Text(), edit.Cursor());
   // The cells keep their places: rows 1 and 2 show characters 120 to 199 of the text
   // (row 3 is the one that the full text left blank), shifted by the deleted one.
-  auto row = [&](int r) {
-    std::string text;
-    for (int column = 1; column <= 40; ++column) {
-      text += static_cast<char>(small.screen().At(r, column).code);
-    }
-    return text;
-  };
+  auto row = [&](int r) { return ScreenRow(small.screen(), r); };
   EXPECT_EQ(row(1), edit.Text().substr(120, 40));
   EXPECT_EQ(row(2), edit.Text().substr(160, 39) + " ");
   EXPECT_EQ(small.Row(), 2);

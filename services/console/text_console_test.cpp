@@ -5,25 +5,13 @@
 #include <string>
 
 #include "services/system/run_time_error.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/string_sink.h"
 
 namespace z27 {
 namespace {
 
-class StringSink : public OutputSink {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  void Flush() override { ++flushes; }
-  std::string text;
-  int flushes = 0;
-};
-
-std::string Row(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= console.Width(); ++column) {
-    text += static_cast<char>(console.screen().At(row, column).code);
-  }
-  return text;
-}
+std::string Row(const TextConsole& console, int row) { return ScreenRow(console.screen(), row); }
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 

@@ -262,8 +262,9 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
     } else {
       EntryDetails details;
       error = files_.Details(entry_, details);
-      if (error == FileError::IoError) DeviceFailure(where);
-      if (error != FileError::None) continue;  // gone since it was read, or out of reach
+      if (error == FileError::NotFound) continue;  // gone since it was read
+      // Any other failure to look at the entry could hide an active course.
+      if (error != FileError::None) DeviceFailure(where);
       uint8_t attribute = AttributeOf(entry_, details);
       if (!Admitted(attribute, mask_)) continue;
       FillDetails(SearchArea, attribute, details);

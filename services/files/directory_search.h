@@ -31,9 +31,10 @@
 // was empty (nothing searched, SearchArea untouched); 2 no entry matches; 3 the
 // directory is gone or the pattern names another directory or a drive; 18 no further
 // entry matches; 4, 5 and 8 the system could not open the directory (too many open
-// files, access denied, out of memory). A device failure while the directory is read
-// or an entry examined is no status: the search is abandoned and the run ends with
-// run-time error 57, "Device I/O error", placed at the caller.
+// files, access denied, out of memory). A device failure while the directory is read,
+// and any failure to examine an entry other than its having gone, is no status: the
+// search is abandoned and the run ends with run-time error 57, "Device I/O error",
+// placed at the caller.
 //
 // One search at a time; not reentrant.
 #pragma once

@@ -372,6 +372,20 @@ TEST(DirectorySearch, DeviceFailuresOnOpeningAndExaminingAreRunTimeErrors) {
   EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57);
 }
 
+TEST(DirectorySearch, AnyFailureToExamineAnEntryButItsGoingIsADeviceFailure) {
+  for (FileError error : {FileError::PermissionDenied, FileError::OutOfMemory,
+                          FileError::NotDirectory, FileError::NameTooLong, FileError::Other}) {
+    MemoryFileSystem files;
+    files.Add("A.Z27").Add("B.Z20");
+    files.hintsUnknown = true;
+    files.detailsError = {"A.Z27", error};
+    DirectorySearch search(files);
+    int16_t status = 0;
+    EXPECT_EQ(FailureOf([&] { search.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57)
+        << static_cast<int>(error);
+  }
+}
+
 TEST(DirectorySearch, AnEntryGoneBeforeItsDetailsArePassedOver) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("B.Z20");

@@ -51,10 +51,6 @@ std::string UpperCase(std::string name) {
   return name;
 }
 
-bool Ordinary(EntryKind kind) {
-  return kind == EntryKind::RegularFile || kind == EntryKind::LinkToRegularFile;
-}
-
 }  // namespace
 
 bool BadFileName(const std::string& name) {
@@ -79,22 +75,33 @@ std::string DenotedName(const std::string& name) {
   return denoted;
 }
 
+// Whether the candidate is an ordinary file; an entry gone since the directory was read
+// is none, and any other failure to look at it ends the run.
+bool FileRenamer::Ordinary(const std::string& candidate) {
+  EntryDetails details;
+  FileError error = files_.Details(candidate, details);
+  if (error == FileError::NotFound) return false;
+  Check(error);
+  return details.kind == EntryKind::RegularFile || details.kind == EntryKind::LinkToRegularFile;
+}
+
 std::string FileRenamer::LocateOldFile(const std::string& denoted) {
   std::vector<std::string> candidates;
   Check(files_.NamesIgnoringCase(denoted, candidates));
   auto exact = std::find(candidates.begin(), candidates.end(), denoted);
   if (exact != candidates.end()) std::rotate(candidates.begin(), exact, exact + 1);
-  std::string firstFound;
   for (const std::string& candidate : candidates) {
-    EntryDetails details;
-    FileError error = files_.Details(candidate, details);
-    if (error == FileError::IoError) RunTimeError(DeviceFailureError(DeviceFailure::Other));
-    if (error != FileError::None) continue;
-    if (Ordinary(details.kind)) return candidate;
-    if (firstFound.empty()) firstFound = candidate;
+    if (Ordinary(candidate)) return candidate;
   }
-  if (firstFound.empty()) RunTimeError(errors::kFileNotFound);
-  return firstFound;
+  RunTimeError(errors::kFileNotFound);
+}
+
+bool FileRenamer::OrdinaryFileExists(const std::string& name, std::source_location where) {
+  ServiceCall call(where);
+  std::vector<std::string> candidates;
+  Check(files_.NamesIgnoringCase(DenotedName(name), candidates));
+  return std::any_of(candidates.begin(), candidates.end(),
+                     [&](const std::string& candidate) { return Ordinary(candidate); });
 }
 
 void FileRenamer::RenameFile(const std::string& oldName, const std::string& newName,

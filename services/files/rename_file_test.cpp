@@ -163,6 +163,58 @@ TEST(RenameFile, ADeviceFailureWhileLookingIsDeviceIoError) {
   EXPECT_EQ(RenameError(renamer, "ABC     .Z27", "ABC     .Z20"), 57);
 }
 
+TEST(RenameFile, OnlyAnOrdinaryFileIsRenamed) {
+  for (EntryKind kind : {EntryKind::Directory, EntryKind::Other, EntryKind::Dangling}) {
+    MemoryFileSystem files;
+    files.Add("abc.z20", kind).Add("DEF.Z20");
+    FileRenamer renamer(files);
+    EXPECT_EQ(RenameError(renamer, "ABC     .Z20", "ABC     .Z27"), 53) << static_cast<int>(kind);
+    EXPECT_EQ(files.Names(), (Names{"abc.z20", "DEF.Z20"}));
+    EXPECT_TRUE(files.renames.empty());
+  }
+  MemoryFileSystem linked;
+  linked.Add("abc.z20", EntryKind::LinkToRegularFile);
+  FileRenamer renamer(linked);
+  EXPECT_EQ(RenameError(renamer, "ABC     .Z20", "ABC     .Z27"), 0);
+  EXPECT_EQ(linked.Names(), Names{"ABC.Z27"});
+}
+
+TEST(RenameFile, AFailureToLookAtTheOldFileIsMappedLikeARefusedRename) {
+  const std::pair<FileError, int> cases[] = {
+      {FileError::NotFound, 53},   {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
+      {FileError::OutOfMemory, 5}, {FileError::TooManyOpen, 5},       {FileError::Other, 5},
+  };
+  for (const auto& [error, number] : cases) {
+    MemoryFileSystem files;
+    files.Add("ABC.Z27");
+    files.detailsError = {"ABC.Z27", error};
+    FileRenamer renamer(files);
+    EXPECT_EQ(RenameError(renamer, "ABC     .Z27", "ABC     .Z20"), number)
+        << static_cast<int>(error);
+    EXPECT_EQ(files.Names(), Names{"ABC.Z27"});
+  }
+}
+
+TEST(RenameFile, OrdinaryFileExistsInAnyCase) {
+  MemoryFileSystem files;
+  files.Add("abc.z27").Add("DIR.Z27", EntryKind::Directory).Add("LNK.Z27", EntryKind::Dangling);
+  files.Add("ok.z27", EntryKind::LinkToRegularFile);
+  FileRenamer renamer(files);
+  EXPECT_TRUE(renamer.OrdinaryFileExists("ABC     .Z27"));
+  EXPECT_TRUE(renamer.OrdinaryFileExists("OK      .Z27"));
+  EXPECT_FALSE(renamer.OrdinaryFileExists("DIR     .Z27"));
+  EXPECT_FALSE(renamer.OrdinaryFileExists("LNK     .Z27"));
+  EXPECT_FALSE(renamer.OrdinaryFileExists("XYZ     .Z27"));
+  files.detailsError = {"abc.z27", FileError::PermissionDenied};
+  try {
+    renamer.OrdinaryFileExists("ABC     .Z27");
+    ADD_FAILURE() << "no run-time error";
+  } catch (const RunTimeFailure& failure) {
+    EXPECT_EQ(failure.number, 70);
+  }
+  EXPECT_TRUE(files.renames.empty());
+}
+
 TEST(RenameFile, TheFailureIsPlacedAtTheCaller) {
   MemoryFileSystem files;
   FileRenamer renamer(files);

@@ -11,30 +11,10 @@
 
 #include "platform/posix/posix_process.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/fake_terminal.h"
 
 namespace z27 {
 namespace {
-
-using Log = std::vector<std::string>;
-
-class FakeTerminal : public TerminalDevice {
- public:
-  explicit FakeTerminal(Log& log) : log_(log) {}
-  bool Write(std::string_view) override { return true; }
-  TerminalSize Size() override { return {}; }
-  bool TakeResized() override { return false; }
-  int ReadByte(int) override { return kTimedOut; }
-  void EnterRawMode() override { log_.push_back("raw"); }
-  void LeaveRawMode() override { log_.push_back("cooked"); }
-  std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) override {
-    log_.push_back("query " + std::to_string(timeoutMs));
-    return answer;
-  }
-  std::optional<TerminalPosition> answer;
-
- private:
-  Log& log_;
-};
 
 class FakeProcesses : public ProcessPort {
  public:
@@ -86,7 +66,7 @@ class RunCommandTest : public ::testing::Test {
 
   Log log;
   TextConsole console{ConsoleSetup{}};
-  FakeTerminal terminal{log};
+  LoggingTerminal terminal{log};
   FakeProcesses processes{log, console};
   CommandLauncher launcher{CommandLauncherSetup{console, &terminal, processes}};
 };

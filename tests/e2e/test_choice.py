@@ -165,6 +165,31 @@ class ChoiceInTerminal(z27e2e.E2ETest):
             self.assertTrue(term.mode_restored())
             self.assertEqual(game.files(), ["A.Z20", "GOLF"])
 
+    def test_chosen_course_replaced_by_another_kind_of_entry_is_file_not_found(self):
+        # The course goes while the answer is typed, and an entry of the same name in
+        # another case takes its place: no ordinary file, nothing renamed.
+        def directory(path):
+            os.mkdir(path)
+
+        def fifo(path):
+            os.mkfifo(path)
+
+        def dangling(path):
+            os.symlink("NOWHERE", path)
+
+        for make in (directory, fifo, dangling):
+            with GameDir(["A.Z20", "B.Z20"], game="GOLF") as game, Terminal(game.path) as term:
+                term.wait_text(PROMPT.strip())
+                os.remove(os.path.join(game.path, "B.Z20"))
+                make(os.path.join(game.path, "b.z20"))
+                term.type("2")
+                term.keys("Enter")
+                screen = term.wait_text("Hit any key to return to system")
+                self.assertTrue(any(re.match("File not found " + REPORT, row) for row in screen),
+                                make.__name__)
+                self.assertEqual(term.press_until_exit("x"), 0)
+                self.assertEqual(game.files(), ["A.Z20", "GOLF", "b.z20"], make.__name__)
+
     def test_game_leaving_raw_mode_behind(self):
         with GameDir(["A.Z20"], game="GOLF") as game:
             game.write("GOLF", "#!/bin/sh\nstty raw -echo\n", mode=0o755)

@@ -92,6 +92,20 @@ class Scan(z27e2e.E2ETest):
             self.assertEqual(menu_bases(out), ["ABC"])
             self.assertEqual(sorted(game.files()), ["ABC.Z20", "GOLF.EXE", "abc.z20"])
 
+    def test_an_active_twin_stops_the_run_before_the_menu_and_nothing_is_replaced(self):
+        for names in (["ABC.Z27", "abc.z27"], ["abc.z27", "DEF.Z20", "ABC.Z27"]):
+            with GameDir(names) as game:
+                before = contents(game)
+                run = run_redirected(game.path, stdin=b"1\n")
+                out = run.stdout.decode()
+                self.assertEqual(run.returncode, 0)
+                self.assertEqual(error_text(out), "File already exists")
+                self.assertEqual(menu_bases(out), [])
+                after = contents(game)
+                self.assertEqual(sorted(after.values()), sorted(before.values()))
+                self.assertEqual(after["abc.z27"], before["abc.z27"])
+                self.assertEqual(after["ABC.Z20"], before["ABC.Z27"])
+
     def test_directories_links_and_unreadable_courses(self):
         with GameDir(["REAL.Z20", "LOCKED.Z27"]) as game:
             os.mkdir(os.path.join(game.path, "DIR.Z20"))

@@ -7,12 +7,16 @@ and the terminal mode after the end. run_redirected runs it with standard input 
 output redirected.
 
 Every wait has a bound and polls the screen; no test depends on timing otherwise.
+A test that needs a tool the machine lacks (tmux, dosbox, nasm) is skipped with the
+reason; a script that skipped a test for that reason ends with SKIP_CODE, which CTest
+reports as skipped.
 """
 
 import os
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -21,6 +25,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 Z27 = os.environ.get("Z27", os.path.join(ROOT, "build", "z27"))
 WAIT = 10.0  # seconds: the bound of every wait
+SKIP_CODE = 77  # the exit code of a script that lacked a tool (CTest SKIP_RETURN_CODE)
+
+
+class ToolMissing(unittest.SkipTest):
+    """A test skipped because the machine lacks a tool it needs."""
+
+
+def need(*tools):
+    """Skips the calling test unless every tool is installed (found on PATH)."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        raise ToolMissing("needs %s, not installed" % ", ".join(missing))
 
 GOLF_SCRIPT = """#!/bin/sh
 # Stand-in for the game: tells which course it would load.
@@ -85,6 +101,7 @@ class Terminal:
     def __init__(self, cwd, width=80, height=25, term="tmux-256color", env=None,
                  command=None, stdin_file=None, stdout_file=None):
         global _counter
+        need("tmux")
         _counter += 1
         self.socket = "z27e2e-%d-%d" % (os.getpid(), _counter)
         self.cwd = cwd
@@ -177,11 +194,11 @@ class Terminal:
                 raise AssertionError("cursor at %s, not %s" % (self.cursor(), (row, column)))
             time.sleep(0.02)
 
-    def wait_exit(self, press=None):
+    def wait_exit(self, press=None, bound=WAIT):
         """Waits for the program to end; returns its exit code. With `press`, presses
         that key at every look, for a wait that drops the keys typed before it."""
         path = os.path.join(self.state, "rc")
-        deadline = time.monotonic() + WAIT
+        deadline = time.monotonic() + bound
         while not os.path.exists(path):
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen:\n"
@@ -230,4 +247,15 @@ class E2ETest(unittest.TestCase):
 
 
 def main():
-    unittest.main(verbosity=2)
+    """Runs the script's tests. Exit code 0 when all passed, 1 when one failed, and
+    SKIP_CODE when none failed but some were skipped for a missing tool."""
+    program = unittest.main(verbosity=2, exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        raise SystemExit(1)
+    lacking = [reason for _, reason in result.skipped if reason.startswith("needs ")]
+    if lacking:
+        print("SKIPPED: %d test(s): %s" % (len(lacking), "; ".join(sorted(set(lacking)))),
+              file=sys.stderr)
+        raise SystemExit(SKIP_CODE)
+    raise SystemExit(0)

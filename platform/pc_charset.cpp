@@ -1,4 +1,4 @@
-#include "platform/posix/pc_charset.h"
+#include "platform/pc_charset.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,29 @@
+#include "app/program_assembly.h"
+
+#include "app/course_selection.h"
+#include "services/console/answer_input.h"
+#include "services/files/directory_search.h"
+#include "services/files/rename_file.h"
+#include "services/system/run_command.h"
+
+namespace z27 {
+
+void RunProgram(const PlatformParts& parts) {
+  const StartUpRecord& startUp = parts.startUp;
+  OutputSink* redirected = startUp.outputIsConsole ? nullptr : &parts.standardOutput;
+  TextConsole console(ConsoleSetup{parts.size.width, parts.size.height, parts.display, redirected});
+
+  std::unique_ptr<KeySource> keys;
+  if (parts.makeKeys && startUp.inputIsConsole) keys = parts.makeKeys(console);
+  AnswerInput answers(console, keys.get(), keys ? nullptr : &parts.standardInput);
+
+  DirectorySearch search(parts.fileSystem);
+  FileRenamer files(parts.fileSystem);
+  CommandLauncher commands(CommandLauncherSetup{console, parts.terminal, parts.processes});
+  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal, parts.system, startUp});
+
+  CourseSelection selection(Services{console, search, files, answers, commands, end});
+  selection.Run();
+}
+
+}  // namespace z27

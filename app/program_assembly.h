@@ -1,0 +1,45 @@
+// The assembly of the program from a platform's objects: the part of every composition
+// root (app/main_<platform>.cpp) that is the same on every platform.
+//
+// A composition root opens the platform's terminal or console, decides the screen
+// model's size and the start-up record, builds the platform's objects and hands them
+// to RunProgram, which builds the services over them and runs the course selection.
+// RunProgram never returns: every run ends through the program end.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/key_source.h"
+#include "platform/output_sink.h"
+#include "platform/process.h"
+#include "platform/screen_size.h"
+#include "platform/system_port.h"
+#include "platform/terminal.h"
+#include "services/console/screen.h"
+#include "services/console/text_console.h"
+#include "services/system/program_end.h"
+
+namespace z27 {
+
+struct PlatformParts {
+  ModelSize size;              // the screen model's size
+  Display* display = nullptr;  // where the screen is shown; nullptr: in memory only
+  StartUpRecord startUp;       // whether standard input and output are the console
+  OutputSink& standardOutput;  // printed text goes there while output is redirected
+  ByteSource& standardInput;   // the answers, when there are no keys
+  // The keyboard of the console, made once the console exists (so that a wait for a
+  // key can show the console again, as after a resize); nullptr without one.
+  std::function<std::unique_ptr<KeySource>(TextConsole&)> makeKeys;
+  FileSystem& fileSystem;              // the current directory
+  ProcessPort& processes;              // the command interpreter
+  TerminalDevice* terminal = nullptr;  // its modes around a command and at the end
+  SystemPort& system;                  // ends the process
+};
+
+// Builds the console, the answer input, the file services, the command launch and the
+// program end over `parts` and runs the course selection.
+[[noreturn]] void RunProgram(const PlatformParts& parts);
+
+}  // namespace z27

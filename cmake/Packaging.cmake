@@ -1,0 +1,77 @@
+# Installation and the Debian package.
+#
+# `cmake --install` puts z27 into bindir, its manual page into mandir/man1, and README
+# and LICENSE into docdir. `cpack -G DEB` builds z27_<version>_<arch>.deb from the same
+# rules, with the dependencies that dpkg-shlibdeps computes from the binary and the two
+# files of a Debian documentation directory, copyright and changelog.gz.
+include(GNUInstallDirs)
+
+if(TARGET z27)
+  install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The manual page carries the project's version. It is installed compressed, as man
+# reads it and as Debian wants it, where gzip is at hand.
+configure_file(${PROJECT_SOURCE_DIR}/doc/z27.1.in ${PROJECT_BINARY_DIR}/z27.1 @ONLY)
+find_program(GZIP gzip)
+if(GZIP)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/z27.1.gz
+    COMMAND ${GZIP} -9 -n -c z27.1 > z27.1.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/z27.1
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  add_custom_target(z27_manual_page ALL DEPENDS ${PROJECT_BINARY_DIR}/z27.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/z27.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${PROJECT_BINARY_DIR}/z27.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package, built where dpkg is the package manager.
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+endif()
+set(CPACK_PACKAGE_NAME z27)
+set(CPACK_PACKAGE_VENDOR "The Z27 authors")
+set(CPACK_PACKAGE_CONTACT "The Z27 authors <z27@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "course selector for the DOS golf game ZAVO-27")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Started in the game's directory, z27 shows a menu of the game's courses,"
+    "makes the chosen course the only active one (.Z27) and starts the game with"
+    "the command GOLF, usually a script that runs the DOS game in an emulator"
+    "such as DOSBox.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Section utils, not games: Debian keeps games in /usr/games, and z27 is a tool in bindir.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# copyright and changelog.gz are Debian's names; only the package gets them.
+if(NOT GZIP)
+  set(GZIP gzip)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
+               ${PROJECT_BINARY_DIR}/DebianDocs.cmake @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
+include(CPack)
+
+# The manual page's check, and the package's: a fresh build of the tree, installed,
+# packaged, unpacked and checked by lintian. The package test builds its own tree, so
+# it runs in the plain build only, not in the sanitizer or fuzz builds.
+if(BUILD_TESTING)
+  add_test(NAME manual_page
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_manual_page.sh ${PROJECT_BINARY_DIR}/z27.1)
+  set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77)
+  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT WIN32)
+    add_test(NAME package_deb
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}
+              ${PROJECT_VERSION})
+    set_tests_properties(package_deb PROPERTIES LABELS package SKIP_RETURN_CODE 77
+                         TIMEOUT 900)
+  endif()
+endif()

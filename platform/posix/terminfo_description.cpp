@@ -1,0 +1,159 @@
+#include "platform/posix/terminfo_description.h"
+
+#include <cstring>
+
+// ncurses' terminfo layer; its macros (columns, lines, ...) must not leak into our names.
+#include <term.h>
+#undef columns
+#undef lines
+
+#include "platform/pc_charset.h"
+
+namespace z27::posix {
+
+namespace {
+
+// The capability's string without its padding ("$<5>", "$<100/>"), empty when the
+// terminal has none.
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && std::strchr("0123456789.*/", *end) != nullptr) ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+bool FlagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+std::string WithParameters(const std::string& capability, long a, long b = 0) {
+  if (capability.empty()) return {};
+  std::string copy = capability;
+  const char* out = tparm(copy.data(), a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+  return out == nullptr ? std::string() : std::string(out);
+}
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+std::string GlyphOf(uint8_t code, bool utf8) {
+  if (code == 0 || code == ' ') return " ";
+  if (utf8) return Utf8(PcCodeToUnicode(code));
+  if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code));
+  return "?";
+}
+
+}  // namespace
+
+std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name, int fd,
+                                                               bool utf8) {
+  int status = 0;
+  if (setupterm(const_cast<char*>(name), fd, &status) != 0) return nullptr;
+  std::unique_ptr<TerminfoDescription> d(new TerminfoDescription());
+  d->term_ = cur_term;
+  d->clear_ = StringCapability("clear");
+  d->cup_ = StringCapability("cup");
+  d->home_ = StringCapability("home");
+  d->cr_ = StringCapability("cr");
+  d->cuf1_ = StringCapability("cuf1");
+  d->cuf_ = StringCapability("cuf");
+  d->cub1_ = StringCapability("cub1");
+  d->cub_ = StringCapability("cub");
+  d->cud1_ = StringCapability("cud1");
+  d->cud_ = StringCapability("cud");
+  d->cuu1_ = StringCapability("cuu1");
+  d->cuu_ = StringCapability("cuu");
+  d->el_ = StringCapability("el");
+  d->ech_ = StringCapability("ech");
+  d->csr_ = StringCapability("csr");
+  d->ind_ = StringCapability("ind");
+  d->indn_ = StringCapability("indn");
+  d->civis_ = StringCapability("civis");
+  d->cnorm_ = StringCapability("cnorm");
+  d->ss_ = StringCapability("Ss");
+  d->se_ = StringCapability("Se");
+  d->sgr0_ = StringCapability("sgr0");
+  d->bel_ = StringCapability("bel");
+  d->am_ = FlagCapability("am");
+  d->xenl_ = FlagCapability("xenl");
+  for (int code = 0; code < 256; ++code) {
+    d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8);
+  }
+  return d;
+}
+
+TerminfoDescription::~TerminfoDescription() { del_curterm(static_cast<TERMINAL*>(term_)); }
+
+std::string TerminfoDescription::Step(const std::string& one, const std::string& many, int n) {
+  std::string parameterised = WithParameters(many, n);
+  if (n == 1 && !one.empty() && (parameterised.empty() || one.size() <= parameterised.size())) {
+    return one;
+  }
+  if (!parameterised.empty()) return parameterised;
+  std::string repeated;
+  for (int i = 0; i < n && !one.empty(); ++i) repeated += one;
+  return repeated;
+}
+
+std::string TerminfoDescription::CursorAddress(int row, int column) const {
+  return WithParameters(cup_, row - 1, column - 1);
+}
+
+std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, n); }
+std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, n); }
+std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, n); }
+std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, n); }
+
+std::string TerminfoDescription::EraseCharacters(int n) const { return WithParameters(ech_, n); }
+
+std::string TerminfoDescription::ScrollRegion(int top, int bottom) const {
+  return WithParameters(csr_, top - 1, bottom - 1);
+}
+
+std::string TerminfoDescription::ScrollForward(int n) const { return WithParameters(indn_, n); }
+
+std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
+  switch (shape) {
+    case CursorShape::Underline:
+      return ss_.empty() ? std::string() : WithParameters(ss_, 4);
+    case CursorShape::Block:
+      return ss_.empty() ? std::string() : WithParameters(ss_, 2);
+    case CursorShape::StartUp:
+      return ss_.empty() ? std::string() : se_;
+  }
+  return {};
+}
+
+std::string TerminfoDescription::KeyString(std::string_view name) const {
+  TERMINAL* previous = set_curterm(static_cast<TERMINAL*>(term_));
+  std::string value = StringCapability(std::string(name).c_str());
+  set_curterm(previous);
+  return value;
+}
+
+std::string TerminfoDescription::RestoreBytes() const {
+  return cnorm_ + CursorShapeString(CursorShape::StartUp) + sgr0_;
+}
+
+}  // namespace z27::posix

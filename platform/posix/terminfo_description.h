@@ -1,0 +1,69 @@
+// What the terminal database says about the program's terminal on a POSIX system: the
+// control strings the renderer builds its output from, the key strings the key decoder
+// reads, and the glyph of every PC code.
+//
+// The description uses the terminfo layer of ncurses only (setupterm, tigetstr,
+// tigetflag, tparm): no curses screen and no alternate screen. Every control string is
+// read once when the description is loaded, with its padding removed (the renderer
+// sends whole frames in one write, and the terminals of today need no pad bytes).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+namespace z27::posix {
+
+class TerminfoDescription : public TerminalDescription {
+ public:
+  // The description of terminal type `name` (nullptr: the TERM variable) for the
+  // terminal on fd, with glyphs in UTF-8 when utf8 is set, else ASCII and "?". Nothing
+  // when the database does not know the terminal.
+  static std::unique_ptr<TerminfoDescription> Load(const char* name, int fd, bool utf8);
+  ~TerminfoDescription() override;
+
+  std::string ClearScreen() const override { return clear_; }
+  std::string CursorAddress(int row, int column) const override;
+  std::string CursorHome() const override { return home_; }
+  std::string CarriageReturn() const override { return cr_; }
+  std::string CursorRight(int n) const override;
+  std::string CursorLeft(int n) const override;
+  std::string CursorDown(int n) const override;
+  std::string CursorUp(int n) const override;
+  std::string ClearToEndOfLine() const override { return el_; }
+  std::string EraseCharacters(int n) const override;
+  std::string ScrollRegion(int top, int bottom) const override;
+  std::string ScrollForward() const override { return ind_; }
+  std::string ScrollForward(int n) const override;
+  std::string CursorInvisible() const override { return civis_; }
+  std::string CursorVisible() const override { return cnorm_; }
+  std::string CursorShapeString(CursorShape shape) const override;
+  std::string NormalAttributes() const override { return sgr0_; }
+  std::string Bell() const override { return bel_; }
+  bool AutoRightMargin() const override { return am_; }
+  bool EatNewlineGlitch() const override { return xenl_; }
+  std::string KeyString(std::string_view name) const override;
+  std::string_view Glyph(uint8_t code) const override { return glyphs_[code]; }
+
+  // The bytes that put the terminal's looks back at the end: cursor visible in its
+  // start-up shape, normal attributes (for the terminal guard).
+  std::string RestoreBytes() const;
+
+ private:
+  TerminfoDescription() = default;
+  // A relative move: the one-step string when n is 1 and it is no longer, else the
+  // parameterised one, else the one-step string n times.
+  static std::string Step(const std::string& one, const std::string& many, int n);
+
+  std::string clear_, cup_, home_, cr_, cuf1_, cuf_, cub1_, cub_, cud1_, cud_, cuu1_, cuu_;
+  std::string el_, ech_, csr_, ind_, indn_, civis_, cnorm_, ss_, se_, sgr0_, bel_;
+  bool am_ = false;
+  bool xenl_ = false;
+  std::array<std::string, 256> glyphs_;
+  void* term_ = nullptr;  // the loaded TERMINAL, for the key strings
+};
+
+}  // namespace z27::posix

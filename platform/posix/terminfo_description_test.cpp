@@ -1,0 +1,83 @@
+#include "platform/posix/terminfo_description.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "gtest/gtest.h"
+
+namespace z27::posix {
+namespace {
+
+// A pseudo-terminal, so that the database is read for a real terminal.
+class TerminfoDescriptionTest : public ::testing::Test {
+ protected:
+  TerminfoDescriptionTest() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~TerminfoDescriptionTest() override {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST_F(TerminfoDescriptionTest, DescriptionOfXterm) {
+  auto d = TerminfoDescription::Load("xterm-256color", slave_, true);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ClearScreen(), "\x1b[H\x1b[2J");
+  EXPECT_EQ(d->CursorAddress(1, 1), "\x1b[1;1H");
+  EXPECT_EQ(d->CursorAddress(25, 80), "\x1b[25;80H");
+  EXPECT_EQ(d->CursorRight(1), "\x1b[C");
+  EXPECT_EQ(d->CursorRight(7), "\x1b[7C");
+  EXPECT_EQ(d->CursorLeft(1), "\b");
+  EXPECT_EQ(d->CursorDown(1), "\n");
+  EXPECT_EQ(d->CursorUp(3), "\x1b[3A");
+  EXPECT_EQ(d->EraseCharacters(5), "\x1b[5X");
+  EXPECT_EQ(d->ScrollRegion(1, 24), "\x1b[1;24r");
+  EXPECT_EQ(d->ScrollForward(), "\n");
+  EXPECT_EQ(d->ScrollForward(3), "\x1b[3S");
+  EXPECT_EQ(d->CursorShapeString(CursorShape::Underline), "\x1b[4 q");
+  EXPECT_EQ(d->CursorShapeString(CursorShape::Block), "\x1b[2 q");
+  EXPECT_EQ(d->CursorShapeString(CursorShape::StartUp), "\x1b[2 q");
+  EXPECT_EQ(d->CursorInvisible(), "\x1b[?25l");
+  EXPECT_EQ(d->NormalAttributes().substr(0, 3), "\x1b(B");
+  EXPECT_EQ(d->Bell(), "\a");
+  EXPECT_TRUE(d->AutoRightMargin());
+  EXPECT_TRUE(d->EatNewlineGlitch());
+  EXPECT_EQ(d->KeyString("kcuu1"), "\x1bOA");
+  EXPECT_EQ(d->KeyString("kf1"), "\x1bOP");
+  EXPECT_EQ(d->KeyString("nosuchkey"), "");
+  EXPECT_EQ(d->Glyph(0xB3), "\u2502");
+  EXPECT_EQ(d->Glyph(0x01), "\u263A");
+  EXPECT_EQ(d->Glyph('A'), "A");
+  EXPECT_EQ(d->Glyph(0), " ");
+}
+
+TEST_F(TerminfoDescriptionTest, GlyphsOutsideUtf8AreAsciiOrAQuestionMark) {
+  auto d = TerminfoDescription::Load("xterm-256color", slave_, false);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Glyph('~'), "~");
+  EXPECT_EQ(d->Glyph(0xB3), "?");
+  EXPECT_EQ(d->Glyph(0x01), "?");
+  EXPECT_EQ(d->Glyph(0x7F), "?");
+  EXPECT_EQ(d->Glyph(0), " ");
+  EXPECT_EQ(d->Glyph(' '), " ");
+}
+
+TEST_F(TerminfoDescriptionTest, PaddingIsRemovedAndMissingCapabilitiesAreEmpty) {
+  auto d = TerminfoDescription::Load("vt100", slave_, false);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->CursorAddress(2, 3), "\x1b[2;3H");  // vt100's cup carries $<5>
+  EXPECT_EQ(d->ClearToEndOfLine(), "\x1b[K");
+  EXPECT_EQ(d->CursorShapeString(CursorShape::Block), "");
+  EXPECT_EQ(d->EraseCharacters(3), "");
+  EXPECT_EQ(TerminfoDescription::Load("no-such-terminal-z27", slave_, false), nullptr);
+}
+
+}  // namespace
+}  // namespace z27::posix

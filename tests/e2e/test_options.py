@@ -1,0 +1,44 @@
+"""The two options and the one version: --version prints the project's version, the
+menu banner shows the same, --help in its usual shape; other arguments are ignored."""
+
+import os
+import re
+
+import z27e2e
+from z27e2e import GameDir, run_redirected
+
+VERSION = os.environ.get("Z27_VERSION", "2.2")  # CTest passes the project's version
+
+
+class Options(z27e2e.E2ETest):
+    def test_version_is_the_project_version_and_the_banner_agrees(self):
+        with GameDir(["PEBBLE.Z20"]) as game:
+            result = run_redirected(game.path, args=["--version"])
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (0, ("Z27 %s\n" % VERSION).encode(), b""))
+            menu = run_redirected(game.path, stdin=b"9\r").stdout.decode("latin-1")
+            banner = re.search(r"Z27\.EXE; version (\S+), compiled", menu)
+            self.assertIsNotNone(banner, menu)
+            self.assertEqual(banner.group(1), VERSION)
+            self.assertEqual(game.files(), ["GOLF.EXE", "PEBBLE.Z20"])  # --version renamed nothing
+
+    def test_help_in_the_usual_shape(self):
+        with GameDir(["DUNES.Z27"]) as game:
+            result = run_redirected(game.path, args=["--help"])
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            lines = result.stdout.decode().split("\n")
+            self.assertEqual(lines[0], "Usage: z27 [OPTION]")
+            self.assertIn("      --help     display this help and exit", lines)
+            self.assertIn("      --version  output version information and exit", lines)
+            self.assertEqual(game.files(), ["DUNES.Z27", "GOLF.EXE"])  # nothing renamed
+
+    def test_other_arguments_are_ignored_and_the_program_runs(self):
+        with GameDir(["DUNES.Z27", "PEBBLE.Z20"]) as game:
+            result = run_redirected(game.path, stdin=b"2\r", args=["-h", "PEBBLE", "--x"])
+            self.assertEqual(result.returncode, 0)
+            self.assertIn(b"Menu of available ZAVO-27 Golf Courses", result.stdout)
+            self.assertEqual(game.files(), ["DUNES.Z20", "GOLF.EXE", "PEBBLE.Z27"])
+
+
+if __name__ == "__main__":
+    z27e2e.main()
