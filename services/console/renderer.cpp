@@ -84,6 +84,11 @@ void Renderer::Present(Screen& screen) {
   if (!attributesSet_) out += description_.NormalAttributes();
   attributesSet_ = true;
   out += CursorLooks(screen, true);
+  if (regionUnknown_) {
+    // A frame cut short may have left a scroll region set.
+    out += description_.ScrollRegion(1, terminalSize_.rows);
+    regionUnknown_ = false;
+  }
 
   Frame body;
   if (!cellsKnown_) {
@@ -110,8 +115,19 @@ void Renderer::Present(Screen& screen) {
   }
   cellsKnown_ = true;
   model_ = nullptr;
-  if (!out.empty()) device_.Write(out);
+  if (!out.empty() && !device_.Write(out)) ForgetTerminal();
   screen.MarkShown();
+}
+
+// After a frame that did not reach the terminal whole, nothing of what the terminal
+// shows is known: the next Present draws everything.
+void Renderer::ForgetTerminal() {
+  cellsKnown_ = false;
+  regionUnknown_ = true;
+  cursor_ = Cursor{};
+  visibility_ = Look::Unknown;
+  shapeKnown_ = false;
+  attributesSet_ = false;
 }
 
 // --- The terminal -----------------------------------------------------------------------

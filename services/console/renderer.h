@@ -40,7 +40,10 @@ class Renderer : public Display {
   // cursor's move to the model's cursor, and the cursor's look where it changed: civis
   // and cnorm only when the visibility changes, the shape (Ss, Se) only when it changes
   // while the cursor is shown and the terminal has the strings. Nothing at all when the
-  // terminal already shows the model. Then screen.MarkShown().
+  // terminal already shows the model. Then screen.MarkShown(). When the write fails
+  // (the frame may have reached the terminal in part), what the terminal shows counts
+  // as unknown, and the next Present sets the scroll region to the whole terminal and
+  // draws everything.
   void Present(Screen& screen) override;
   // One BEL with the next Present, before its other bytes.
   void Bell() override;
@@ -62,6 +65,7 @@ class Renderer : public Display {
   using Grid = std::vector<Cell>;
 
   void TakeTerminalSize(const Screen& screen);
+  void ForgetTerminal();
   bool Dirty(const Screen& screen, const Grid& shown, int row, int column) const;
   bool Blank(const Cell& cell) const;
   bool Protected(int row, int column) const;
@@ -108,6 +112,7 @@ class Renderer : public Display {
   bool shapeKnown_ = true;
   CursorShape shape_ = CursorShape::StartUp;
   bool attributesSet_ = false;
+  bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed
