@@ -188,10 +188,10 @@ void DirectorySearch::EndSearch() {
   recording_ = false;
 }
 
-void DirectorySearch::DeviceFailure(const std::source_location& where) {
+void DirectorySearch::DeviceFailure(const std::source_location& where, FileError error) {
   ServiceCall call(where);
   EndSearch();
-  RunTimeError(DeviceFailureError(z27::DeviceFailure::Other));
+  RunTimeError(DeviceFailureError(DeviceFailureOf(error)));
 }
 
 void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& attribute,
@@ -239,7 +239,7 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
         status = kOutOfMemory;
         return;
       default:
-        DeviceFailure(where);
+        DeviceFailure(where, error);
     }
   }
   status = FindNextMatch(where);
@@ -276,7 +276,7 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
       EndSearch();
       return kNoMoreFiles;
     }
-    if (error != FileError::None) DeviceFailure(where);
+    if (error != FileError::None) DeviceFailure(where, error);
     if (!FormOfName(entry_, form)) continue;
     if (fresh && recording_) {
       // Only 8.3 names: no pattern matches any other.
@@ -304,7 +304,7 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
       error = files_.Details(entry_, details);
       if (error == FileError::NotFound) continue;  // gone since it was read
       // Any other failure to look at the entry could hide an active course.
-      if (error != FileError::None) DeviceFailure(where);
+      if (error != FileError::None) DeviceFailure(where, error);
       uint8_t attribute = AttributeOf(entry_, details);
       if (!Admitted(attribute, mask_)) continue;
       FillDetails(SearchArea, attribute, details);

@@ -35,8 +35,9 @@
 // entry matches; 4, 5 and 8 the system could not open the directory (too many open
 // files, access denied, out of memory). A device failure while the directory is read,
 // and any failure to examine an entry other than its having gone, is no status: the
-// search is abandoned and the run ends with run-time error 57, "Device I/O error",
-// placed at the caller.
+// search is abandoned and the run ends with run-time error 57, "Device I/O error" (71,
+// "Disk not ready", when the drive is not ready: device_failure.h), placed at the
+// caller.
 //
 // One search at a time; not reentrant.
 #pragma once
@@ -91,7 +92,7 @@ class DirectorySearch {
   // The next name of the pass: from the names read already when a new search goes on
   // with the pass (fresh false), else from the directory.
   FileError NextEntry(KindHint& hint, bool& fresh);
-  [[noreturn]] void DeviceFailure(const std::source_location& where);
+  [[noreturn]] void DeviceFailure(const std::source_location& where, FileError error);
   void EndSearch();
   void CompleteDetails() const;
 
