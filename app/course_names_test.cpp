@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/course_selection.h"
-#include "app/test_services.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/memory_file_system.h"
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {
@@ -27,13 +28,7 @@ class ScanTest : public ::testing::Test {
     console.ClearScreen();
   }
 
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= console.Width(); ++column) {
-      text += static_cast<char>(console.screen().At(row, column).code);
-    }
-    return text;
-  }
+  std::string Row(int row) const { return ScreenRow(console.screen(), row); }
 
   static std::string Line(const std::string& text) {
     return text + std::string(80 - text.size(), ' ');
@@ -45,7 +40,7 @@ class ScanTest : public ::testing::Test {
   std::string Outcome(Routine routine) {
     try {
       routine();
-    } catch (const ProgramEnded&) {
+    } catch (const ProcessEnded&) {
       return "ended";
     } catch (const RunTimeFailure& failure) {
       return std::to_string(failure.number);

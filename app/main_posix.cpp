@@ -14,6 +14,7 @@
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_system.h"
 #include "platform/posix/posix_terminal.h"
+#include "platform/posix/standard_handles.h"
 #include "platform/posix/terminal_guard.h"
 #include "platform/posix/terminfo_description.h"
 #include "platform/posix/user_locale.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char** argv) {
   using namespace z27;
+  posix::OpenClosedStandardHandles();
   if (AnswerOptions(argc, argv)) return 0;
 
   posix::InstallSignalHandlers();
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     size = *fitted;
-    utf8 = posix::UseUserLocaleIsUtf8();
+    utf8 = posix::UserLocaleIsUtf8();
     description = posix::TerminfoDescription::Load(nullptr, terminal->OutputFd(), utf8);
     // A terminal type that the database does not know still gets a screen: every
     // terminal of today understands the vt100's controls.

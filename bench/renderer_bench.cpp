@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/course_selection.h"
-#include "app/test_services.h"
 #include "platform/key_source.h"
 #include "platform/posix/terminfo_description.h"
 #include "services/console/answer_input.h"
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"
 #include "services/files/memory_file_system.h"
+#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {
@@ -36,9 +36,6 @@ class CountingDevice : public TerminalDevice {
   TerminalSize Size() override { return TerminalSize{25, 80}; }
   bool TakeResized() override { return false; }
   int ReadByte(int) override { return kGone; }
-  void EnterRawMode() override {}
-  void LeaveRawMode() override {}
-  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
   void Reset() { bytes_ = writes_ = 0; }
   long Bytes() const { return bytes_; }
   long Writes() const { return writes_; }

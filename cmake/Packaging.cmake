@@ -6,7 +6,9 @@
 # files of a Debian documentation directory, copyright and changelog.gz.
 include(GNUInstallDirs)
 
-install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET z27)
+  install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The manual page carries the project's version. It is installed compressed, as man
 # reads it and as Debian wants it, where gzip is at hand.
@@ -25,8 +27,10 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The Debian package.
-set(CPACK_GENERATOR DEB)
+# The Debian package, built where dpkg is the package manager.
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME z27)
 set(CPACK_PACKAGE_VENDOR "The Z27 authors")
 set(CPACK_PACKAGE_CONTACT "The Z27 authors <z27@example.org>")
@@ -55,3 +59,19 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
                ${PROJECT_BINARY_DIR}/DebianDocs.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
 include(CPack)
+
+# The manual page's check, and the package's: a fresh build of the tree, installed,
+# packaged, unpacked and checked by lintian. The package test builds its own tree, so
+# it runs in the plain build only, not in the sanitizer or fuzz builds.
+if(BUILD_TESTING)
+  add_test(NAME manual_page
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_manual_page.sh ${PROJECT_BINARY_DIR}/z27.1)
+  set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77)
+  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT WIN32)
+    add_test(NAME package_deb
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}
+              ${PROJECT_VERSION})
+    set_tests_properties(package_deb PROPERTIES LABELS package SKIP_RETURN_CODE 77
+                         TIMEOUT 900)
+  endif()
+endif()

@@ -29,6 +29,7 @@ enum class FileError {
   NotDirectory,      // a part of the path is not a directory
   PermissionDenied,  // not allowed, a read-only file system, or the entry is busy
   IoError,           // the device failed while it was read or written
+  NotReady,          // the drive is not ready: no medium in it, or it does not answer
   NameTooLong,       // a name the system cannot hold
   OutOfMemory,       // the system ran out of memory
   TooManyOpen,       // the process or the system has too many files open

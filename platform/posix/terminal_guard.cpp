@@ -29,7 +29,45 @@ struct GuardState {
 GuardState guard;
 
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The faults that a call or an instruction raises (never blocked: a blocked one of
+// them would end the process without its handler).
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+// Every other signal whose default action ends the process, where the system has it;
+// the real-time signals are added when the handlers are installed.
+constexpr int kOtherEndingSignals[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// The ending signals and the other ending signals: blocked while a handler runs and
+// while the main path changes what the handlers read. Built once, on the main path.
+const sigset_t& HeldSignals() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndingSignals) sigaddset(&set, signal);
+    for (int signal : kOtherEndingSignals) sigaddset(&set, signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+#endif
+    return set;
+  }();
+  return held;
+}
 
 // Async-signal-safe: tcsetattr and write only.
 void RestoreFromHandler() {
@@ -77,6 +115,8 @@ void OnEndingSignal(int signal) {
   DieBy(signal);
 }
 
+// The crash signals and the other ending signals: the terminal is restored and the
+// program ends, also while a command runs.
 void OnCrashSignal(int signal) {
   RestoreFromHandler();
   DieBy(signal);
@@ -87,9 +127,8 @@ void OnWindowChange(int) { guard.resized = 1; }
 void Install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
   // No handler may interrupt another one halfway through a restore.
-  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  action.sa_mask = HeldSignals();
   action.sa_flags = SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
@@ -97,10 +136,8 @@ void Install(int signal, void (*handler)(int)) {
 // Runs `change` with the guarded signals blocked, so that no handler sees it half done.
 template <typename Change>
 void WithSignalsBlocked(Change change) {
-  sigset_t set, old;
-  sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
-  sigprocmask(SIG_BLOCK, &set, &old);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &HeldSignals(), &old);
   change();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -112,6 +149,10 @@ void InstallSignalHandlers() {
   guard.installed = true;
   for (int signal : kEndingSignals) Install(signal, OnEndingSignal);
   for (int signal : kCrashSignals) Install(signal, OnCrashSignal);
+  for (int signal : kOtherEndingSignals) Install(signal, OnCrashSignal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnCrashSignal);
+#endif
   Install(SIGWINCH, OnWindowChange);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

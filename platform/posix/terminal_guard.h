@@ -5,8 +5,12 @@
 // bytes that make the cursor visible in its start-up shape with normal attributes. The
 // signal handlers use only these and async-signal-safe calls (tcsetattr, write, kill,
 // sigaction, raise): SIGTERM, SIGHUP, SIGINT and SIGQUIT (sent by another process; the
-// keys send no signals in raw mode) and the crash signals SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL and SIGABRT restore the terminal and end the process by the same signal.
+// keys send no signals in raw mode), the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGSYS and SIGTRAP, and every other signal whose default action ends the
+// process (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, the
+// real-time signals, and where the system has them SIGPWR, SIGSTKFLT, SIGPOLL, SIGEMT
+// and SIGLOST) restore the terminal and end the process by the same signal; the crash
+// signals and the other ending signals do so also while a command runs.
 // SIGWINCH only sets a flag that TakeWindowResized() reads; SIGPIPE is ignored, so that
 // redirected output into a closed pipe does not end the run.
 //

@@ -9,7 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -68,7 +71,12 @@ int RunChild(Body body) {
     _exit(0);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return 0;
+  }
   return status;
 }
 
@@ -87,6 +95,44 @@ TEST(TerminalGuardTest, SignalsRestoreTheTerminalAndEndByTheSameSignal) {
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_TRUE(Echoes(pty.slave)) << signal;
     EXPECT_EQ(pty.ReadOutput(), "\x1b[?25h") << signal;
+  }
+}
+
+// Every signal that would end the process by its default action (found out by raising
+// it in a process of default handling) restores the terminal first and then ends the
+// process by the same signal. SIGPIPE is ignored instead; SIGKILL and SIGSTOP cannot be
+// caught.
+TEST(TerminalGuardTest, EverySignalThatEndsTheProcessRestoresTheTerminal) {
+  std::vector<int> signals;
+  for (int signal = 1; signal < 32; ++signal) signals.push_back(signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+#endif
+  std::vector<int> ending;
+  for (int signal : signals) {
+    if (signal == SIGKILL || signal == SIGSTOP || signal == SIGPIPE) continue;
+    int byDefault = RunChild([&] {
+      // A stop signal stops the child; it is then killed, and counts as not ending it.
+      if (::signal(signal, SIG_DFL) == SIG_ERR) _exit(0);
+      raise(signal);
+    });
+    if (!WIFSIGNALED(byDefault) || WTERMSIG(byDefault) != signal) continue;
+    ending.push_back(signal);
+    PseudoTerminal pty;
+    int status = RunChild([&] {
+      InstallSignalHandlers();
+      GuardTerminal(pty.slave);
+      SetRestoreBytes("\x1b[?25h");
+      MakeRaw(pty.slave);
+      raise(signal);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+    EXPECT_TRUE(Echoes(pty.slave)) << strsignal(signal);
+    EXPECT_EQ(pty.ReadOutput(), "\x1b[?25h") << strsignal(signal);
+  }
+  // The probe itself worked.
+  for (int known : {SIGTERM, SIGUSR1, SIGALRM, SIGSEGV}) {
+    EXPECT_NE(std::find(ending.begin(), ending.end(), known), ending.end()) << known;
   }
 }
 

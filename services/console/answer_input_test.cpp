@@ -8,76 +8,15 @@
 
 #include "platform/pc_keys.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/scripted_keys.h"
+#include "tests/support/string_sink.h"
 
 namespace z27 {
 namespace {
 
 using namespace key;
 constexpr PcKey kCtrlT{character::kCtrlT, scan::Letter('T')};
-
-// A keyboard played from a script. Keys typed in one burst are waiting while the ones
-// before them are handled; between bursts the program has to wait.
-class ScriptedKeys : public KeySource {
- public:
-  void Burst(std::string_view text) {
-    for (char c : text) keys_.push_back(Key{PcKey{static_cast<uint8_t>(c), 0}, false});
-    EndBurst();
-  }
-  void Burst(std::initializer_list<PcKey> keys) {
-    for (PcKey key : keys) keys_.push_back(Key{key, false});
-    EndBurst();
-  }
-  // Each character in a burst of its own, as when typed slowly.
-  void Slowly(std::string_view text) {
-    for (char c : text) Burst(std::string(1, c));
-  }
-
-  PcKey ReadKey() override {
-    if (keys_.empty()) throw std::runtime_error("the script has no more keys");
-    Key key = keys_.front();
-    keys_.pop_front();
-    return key.key;
-  }
-  bool KeyWaiting() override {
-    ++waitingChecks;
-    return !keys_.empty() && !keys_.front().firstOfBurst;
-  }
-  void DiscardTypeAhead() override { keys_.clear(); }
-
-  int waitingChecks = 0;
-
- private:
-  struct Key {
-    PcKey key;
-    bool firstOfBurst;
-  };
-  void EndBurst() {
-    for (size_t i = burstStart_; i < keys_.size(); ++i) keys_[i].firstOfBurst = i == burstStart_;
-    burstStart_ = keys_.size();
-  }
-  std::deque<Key> keys_;
-  size_t burstStart_ = 0;
-};
-
-class StringBytes : public ByteSource {
- public:
-  explicit StringBytes(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::optional<uint8_t> ReadByte() override {
-    if (at_ >= bytes_.size()) return std::nullopt;
-    return static_cast<uint8_t>(bytes_[at_++]);
-  }
-
- private:
-  std::string bytes_;
-  size_t at_ = 0;
-};
-
-class StringSink : public OutputSink {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  void Flush() override {}
-  std::string text;
-};
 
 // Records what each Present showed of the cursor, and the bells.
 class RecordingDisplay : public Display {
@@ -96,14 +35,6 @@ class RecordingDisplay : public Display {
   int bells = 0;
 };
 
-std::string Trimmed(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= console.Width(); ++column) {
-    text += static_cast<char>(console.screen().At(row, column).code);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 class AnswerInputTest : public ::testing::Test {
  protected:
   RecordingDisplay display;
@@ -112,7 +43,7 @@ class AnswerInputTest : public ::testing::Test {
   AnswerInput input{console, &keys, nullptr};
 
   void SetUp() override { console.ClearScreen(); }
-  std::string Row(int row) const { return Trimmed(console, row); }
+  std::string Row(int row) const { return TrimmedScreenRow(console.screen(), row); }
   std::pair<int, int> Cursor() const { return {console.Row(), console.Column()}; }
 };
 
@@ -270,8 +201,8 @@ TEST(AnswerInputRedirectedTest, ReadsLinesEndedByCrLfOrEitherAlone) {
   EXPECT_EQ(input.ReadAnswer("? "), "56");
   EXPECT_EQ(input.ReadAnswer("? "), "");
   // The typed characters appear on the screen.
-  EXPECT_EQ(Trimmed(console, 1), "? 12");
-  EXPECT_EQ(Trimmed(console, 3), "? 56");
+  EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "? 12");
+  EXPECT_EQ(TrimmedScreenRow(console.screen(), 3), "? 56");
 }
 
 TEST(AnswerInputRedirectedTest, EveryByteHasAnEffect) {
@@ -314,7 +245,7 @@ TEST(AnswerInputRedirectedTest, TheEndOfInputBeforeALineEndIsError62AtTheCallers
     EXPECT_EQ(failure.number, 62);
     EXPECT_EQ(failure.place, PlaceOf(where));
   }
-  EXPECT_EQ(Trimmed(console, 1), "? 12");
+  EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "? 12");
   EXPECT_EQ(console.Column(), 5);
 }
 
@@ -337,8 +268,8 @@ TEST(AnswerInputRedirectedTest, RedirectedOutputGetsThePromptTheAnswerAndALineEn
   EXPECT_EQ(input.ReadAnswer("? "), "5");
   EXPECT_EQ(sink.text, "? 1,2\n\nRedo from start\n? 5\n");
   // What was typed on the keyboard is shown on the screen, each line ended there.
-  EXPECT_EQ(Trimmed(console, 1), "1,2");
-  EXPECT_EQ(Trimmed(console, 2), "5");
+  EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "1,2");
+  EXPECT_EQ(TrimmedScreenRow(console.screen(), 2), "5");
   EXPECT_EQ(console.Row(), 3);
 }
 
@@ -350,7 +281,7 @@ TEST(AnswerInputRedirectedTest, WithBothRedirectedTheScreenIsLeftAlone) {
   AnswerInput input{console, nullptr, &bytes};
   EXPECT_EQ(input.ReadAnswer("? "), "42");
   EXPECT_EQ(sink.text, "? 42\n");
-  EXPECT_EQ(Trimmed(console, 1), "");
+  EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "");
   EXPECT_EQ(console.Row(), 1);
   EXPECT_EQ(console.Column(), 1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
+#include "tests/support/screen_dump.h"
 
 namespace z27 {
 namespace {
@@ -53,13 +54,7 @@ class Typist {
     }
     view.Show(editor.Text(), editor.Cursor());
   }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= console.Width(); ++column) {
-      text += static_cast<char>(console.screen().At(row, column).code);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) const { return TrimmedScreenRow(console.screen(), row); }
 
   TextConsole console{ConsoleSetup{}};
   LineEditor editor;
@@ -307,13 +302,7 @@ class LineViewTest : public ::testing::Test {
       view.Show(editor.Text(), editor.Cursor());
     }
   }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= console.Width(); ++column) {
-      text += static_cast<char>(console.screen().At(row, column).code);
-    }
-    return text;
-  }
+  std::string Row(int row) const { return ScreenRow(console.screen(), row); }
   std::pair<int, int> Cursor() const { return {console.Row(), console.Column()}; }
 };
 
@@ -419,13 +408,7 @@ TEST_F(LineViewTest, OnAScreenTooSmallForTheAnswerMovingLeftStaysOnTheScreen) {
   smallView.Show(edit.Text(), edit.Cursor());
   // The cells keep their places: rows 1 and 2 show characters 120 to 199 of the text
   // (row 3 is the one that the full text left blank), shifted by the deleted one.
-  auto row = [&](int r) {
-    std::string text;
-    for (int column = 1; column <= 40; ++column) {
-      text += static_cast<char>(small.screen().At(r, column).code);
-    }
-    return text;
-  };
+  auto row = [&](int r) { return ScreenRow(small.screen(), r); };
   EXPECT_EQ(row(1), edit.Text().substr(120, 40));
   EXPECT_EQ(row(2), edit.Text().substr(160, 39) + " ");
   EXPECT_EQ(small.Row(), 2);

@@ -1,6 +1,7 @@
 #include "services/console/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -26,33 +27,60 @@ struct Cheapest {
 }  // namespace
 
 Renderer::Renderer(TerminalDevice& device, const TerminalDescription& description)
-    : device_(device), description_(description) {
-  // A short move may be cheaper as the one-step move repeated ("\n\n" for two rows down).
-  auto cheaper = [](std::string many, const std::string& one, int n) {
-    if (one.empty() || (!many.empty() && one.size() * static_cast<size_t>(n) >= many.size())) {
-      return many;
-    }
-    std::string repeated;
-    for (int i = 0; i < n; ++i) repeated += one;
-    return repeated;
-  };
-  for (int n = 1; n <= 256; ++n) {
-    right_[n] = cheaper(description.CursorRight(n), description.CursorRight(1), n);
-    left_[n] = cheaper(description.CursorLeft(n), description.CursorLeft(1), n);
-    down_[n] = cheaper(description.CursorDown(n), description.CursorDown(1), n);
-    up_[n] = cheaper(description.CursorUp(n), description.CursorUp(1), n);
-  }
+    : device_(device),
+      description_(description),
+      autoRightMargin_(description.AutoRightMargin()),
+      eatNewlineGlitch_(description.EatNewlineGlitch()),
+      home_(description.CursorHome()),
+      carriageReturn_(description.CarriageReturn()),
+      clearToEndOfLine_(description.ClearToEndOfLine()),
+      eraseCharacters_(!description.EraseCharacters(1).empty()) {
+  for (int code = 0; code < 256; ++code)
+    glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
   // Codes that show the same glyph look the same on the terminal (all the codes
   // without a glyph of their own show "?" outside UTF-8): no need to write them again.
-  for (int code = 0; code < 256; ++code) {
-    int same = 0;
-    while (description.Glyph(static_cast<uint8_t>(same)) !=
-           description.Glyph(static_cast<uint8_t>(code))) {
-      ++same;
-    }
-    sameGlyph_[code] = static_cast<uint8_t>(same);
+  // In the codes ordered by glyph, and by code among equal glyphs, each run of one
+  // glyph starts with its lowest code.
+  std::array<uint8_t, 256> order;
+  for (int code = 0; code < 256; ++code) order[code] = static_cast<uint8_t>(code);
+  std::stable_sort(order.begin(), order.end(),
+                   [this](uint8_t a, uint8_t b) { return glyphs_[a] < glyphs_[b]; });
+  uint8_t first = order[0];
+  for (uint8_t code : order) {
+    if (glyphs_[code] != glyphs_[first]) first = code;
+    sameGlyph_[code] = first;
   }
   clearCost_ = static_cast<int>(description.ClearScreen().size());
+}
+
+// The relative move by n in a direction, worked out when first asked for. A short move
+// may be cheaper as the one-step move repeated ("\n\n" for two rows down).
+const std::string& Renderer::Relative(Direction direction, int n) const {
+  std::string& move = moves_[direction][n];
+  if (movesKnown_[direction][n]) return move;
+  auto parameterised = [this, direction](int count) {
+    switch (direction) {
+      case Right:
+        return description_.CursorRight(count);
+      case Left:
+        return description_.CursorLeft(count);
+      case Down:
+        return description_.CursorDown(count);
+      case Up:
+        return description_.CursorUp(count);
+    }
+    return std::string();
+  };
+  move = parameterised(n);
+  if (n > 1) {
+    const std::string& one = Relative(direction, 1);
+    if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
+      move.clear();
+      for (int i = 0; i < n; ++i) move += one;
+    }
+  }
+  movesKnown_[direction][n] = true;
+  return move;
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -132,8 +160,8 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
 // A glyph in the bottom-right cell of a terminal that wraps at once (am without xenl)
 // would scroll the whole terminal: that cell is never written.
 bool Renderer::Protected(int row, int column) const {
-  return description_.AutoRightMargin() && !description_.EatNewlineGlitch() &&
-         row == terminalSize_.rows && column == terminalSize_.columns;
+  return autoRightMargin_ && !eatNewlineGlitch_ && row == terminalSize_.rows &&
+         column == terminalSize_.columns;
 }
 
 bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int column) const {
@@ -148,7 +176,7 @@ bool Renderer::Blank(const Cell& cell) const {
 }
 
 std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
-  return description_.Glyph(screen.At(row, column).code);
+  return glyphs_[screen.At(row, column).code];
 }
 
 bool Renderer::HasUnknownCells(const Screen& screen) const {
@@ -177,8 +205,8 @@ const std::string& Renderer::Address(int row, int column) const {
 // cursor is at the start of the next row, without am it stays.
 Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
   if (column < terminalSize_.columns) return Cursor{Cursor::Known, row, column + 1};
-  if (!description_.AutoRightMargin()) return Cursor{Cursor::Known, row, column};
-  if (description_.EatNewlineGlitch()) return Cursor{Cursor::RowOnly, row, column};
+  if (!autoRightMargin_) return Cursor{Cursor::Known, row, column};
+  if (eatNewlineGlitch_) return Cursor{Cursor::RowOnly, row, column};
   return Cursor{Cursor::Known, row + 1, 1};
 }
 
@@ -187,7 +215,7 @@ Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
 // show anyway).
 std::string Renderer::Across(int row, int from, int to, bool& possible) const {
   if (to == from) return {};
-  const std::string& step = to > from ? right_[to - from] : left_[from - to];
+  const std::string& step = to > from ? Relative(Right, to - from) : Relative(Left, from - to);
   if (to < from || model_ == nullptr) {
     if (step.empty()) possible = false;
     return step;
@@ -209,7 +237,7 @@ std::string Renderer::Steps(const std::string& step, bool& possible) {
 // Up or down, from row `from` to row `to`, staying in the column.
 std::string Renderer::Vertical(int from, int to, bool& possible) const {
   if (to == from) return {};
-  return Steps(to > from ? down_[to - from] : up_[from - to], possible);
+  return Steps(to > from ? Relative(Down, to - from) : Relative(Up, from - to), possible);
 }
 
 std::string Renderer::Move(const Cursor& from, int row, int column) const {
@@ -217,7 +245,7 @@ std::string Renderer::Move(const Cursor& from, int row, int column) const {
   Cheapest best;
   const std::string& address = Address(row, column);
   best.Consider(address, !address.empty());
-  std::string home = description_.CursorHome();
+  const std::string& home = home_;
   // Each way is built whole before it is considered: Across and Vertical clear
   // `possible` when the terminal lacks a string the way needs.
   if (!home.empty()) {
@@ -227,7 +255,7 @@ std::string Renderer::Move(const Cursor& from, int row, int column) const {
     best.Consider(std::move(way), possible);
   }
   if (from.state == Cursor::Unknown) return best.bytes;
-  std::string cr = description_.CarriageReturn();
+  const std::string& cr = carriageReturn_;
   bool possible = true;
   std::string vertical = Vertical(from.row, row, possible);
   if (!cr.empty()) {
@@ -304,9 +332,9 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
 // as the terminal) or with ech. False when the terminal has neither.
 bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
                          int lastDirty) const {
-  std::string el = description_.ClearToEndOfLine();
+  const std::string& el = clearToEndOfLine_;
   bool elFits = !el.empty() && shownWidth_ >= terminalSize_.columns;
-  bool ech = !description_.EraseCharacters(1).empty();
+  bool ech = eraseCharacters_;
   if (!elFits && !ech) return false;
   std::vector<int> starts = {firstDirty, blankFrom};
   const Cursor& at = frame.cursor;

@@ -21,8 +21,10 @@
 // shows.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal.h"
@@ -91,9 +93,19 @@ class Renderer : public Display {
 
   TerminalDevice& device_;
   const TerminalDescription& description_;
-  std::string right_[257], left_[257], down_[257], up_[257];  // relative moves by n
+  // What the description tells, taken once.
+  bool autoRightMargin_;
+  bool eatNewlineGlitch_;
+  std::string home_, carriageReturn_, clearToEndOfLine_;
+  bool eraseCharacters_;
+  std::string_view glyphs_[256];
   uint8_t sameGlyph_[256];  // the first code that shows the same glyph
   int clearCost_ = 0;
+  // The relative moves by n (1 to 256), each worked out when first needed.
+  enum Direction { Right, Left, Down, Up };
+  const std::string& Relative(Direction direction, int n) const;
+  mutable std::string moves_[4][257];
+  mutable std::bitset<257> movesKnown_[4];
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;

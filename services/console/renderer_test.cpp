@@ -5,254 +5,19 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/fake_description.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/reduced_description.h"
+#include "tests/support/terminal_model.h"
 
 namespace z27 {
 namespace {
 
-std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
-
-// An xterm-like description with its strings written out here.
-struct FakeDescription : TerminalDescription {
-  bool am = true;
-  bool xenl = true;
-  bool hasEl = true;
-  bool hasEch = true;
-  bool hasShapes = true;
-  bool utf8 = true;
-  std::vector<std::string> glyphs;
-
-  FakeDescription() { SetGlyphs(); }
-  void SetGlyphs() {
-    glyphs.assign(256, "");
-    for (int code = 0; code < 256; ++code) {
-      if (code == 0 || code == ' ') {
-        glyphs[code] = " ";
-      } else if (code > ' ' && code < 0x7F) {
-        glyphs[code] = std::string(1, static_cast<char>(code));
-      } else if (!utf8) {
-        glyphs[code] = "?";
-      } else {
-        // U+2500 + code: three bytes of UTF-8.
-        char32_t c = 0x2500 + code;
-        glyphs[code] = {static_cast<char>(0xE0 | (c >> 12)),
-                        static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                        static_cast<char>(0x80 | (c & 0x3F))};
-      }
-    }
-  }
-
-  std::string ClearScreen() const override { return "\x1b[H\x1b[2J"; }
-  std::string CursorAddress(int row, int column) const override {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  }
-  std::string CursorHome() const override { return "\x1b[H"; }
-  std::string CarriageReturn() const override { return "\r"; }
-  std::string CursorRight(int n) const override { return n == 1 ? "\x1b[C" : Csi(n, 'C'); }
-  std::string CursorLeft(int n) const override { return n == 1 ? "\b" : Csi(n, 'D'); }
-  std::string CursorDown(int n) const override { return n == 1 ? "\n" : Csi(n, 'B'); }
-  std::string CursorUp(int n) const override { return n == 1 ? "\x1b[A" : Csi(n, 'A'); }
-  std::string ClearToEndOfLine() const override { return hasEl ? "\x1b[K" : ""; }
-  std::string EraseCharacters(int n) const override { return hasEch ? Csi(n, 'X') : ""; }
-  std::string ScrollRegion(int top, int bottom) const override {
-    return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
-  }
-  std::string ScrollForward() const override { return "\n"; }
-  std::string ScrollForward(int n) const override { return Csi(n, 'S'); }
-  std::string CursorInvisible() const override { return "\x1b[?25l"; }
-  std::string CursorVisible() const override { return "\x1b[?12l\x1b[?25h"; }
-  std::string CursorShapeString(CursorShape shape) const override {
-    if (!hasShapes) return "";
-    switch (shape) {
-      case CursorShape::Underline:
-        return "\x1b[4 q";
-      case CursorShape::Block:
-        return "\x1b[2 q";
-      case CursorShape::StartUp:
-        return "\x1b[0 q";
-    }
-    return "";
-  }
-  std::string NormalAttributes() const override { return "\x1b(B\x1b[m"; }
-  std::string Bell() const override { return "\a"; }
-  bool AutoRightMargin() const override { return am; }
-  bool EatNewlineGlitch() const override { return xenl; }
-  std::string KeyString(std::string_view) const override { return ""; }
-  std::string_view Glyph(uint8_t code) const override { return glyphs[code]; }
-};
-
-// A device that records what is written.
-struct RecordingDevice : TerminalDevice {
-  TerminalSize size;
-  std::vector<std::string> writes;
-  bool resized = false;
-
-  bool Write(std::string_view bytes) override {
-    writes.emplace_back(bytes);
-    return true;
-  }
-  TerminalSize Size() override { return size; }
-  bool TakeResized() override { return std::exchange(resized, false); }
-  int ReadByte(int) override { return kGone; }
-  void EnterRawMode() override {}
-  void LeaveRawMode() override {}
-  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
-  std::string Last() const { return writes.empty() ? "" : writes.back(); }
-};
-
-// A tiny terminal that understands the sequences of FakeDescription, wrapping as am and
-// xenl say.
-struct Emulator {
-  int rows, columns;
-  bool am, xenl;
-  std::vector<std::string> cells;
-  int row = 1, column = 1;
-  bool wrapPending = false;
-  int top = 1, bottom = 0;
-  bool visible = true;
-  int shape = 0;
-  int bells = 0;
-  int wrapScrolls = 0;  // scrolls caused by a glyph in the bottom-right cell
-
-  Emulator(int rows, int columns, bool am, bool xenl)
-      : rows(rows),
-        columns(columns),
-        am(am),
-        xenl(xenl),
-        cells(static_cast<size_t>(rows * columns), "~"),
-        bottom(rows) {}
-
-  std::string& At(int r, int c) { return cells[static_cast<size_t>((r - 1) * columns + c - 1)]; }
-  void ScrollUp(int n) {
-    for (int i = 0; i < n; ++i) {
-      for (int r = top; r < bottom; ++r) {
-        for (int c = 1; c <= columns; ++c) At(r, c) = At(r + 1, c);
-      }
-      for (int c = 1; c <= columns; ++c) At(bottom, c) = " ";
-    }
-  }
-  void LineFeed() {
-    if (row == bottom) {
-      ScrollUp(1);
-    } else if (row < rows) {
-      ++row;
-    }
-  }
-  void Put(const std::string& glyph) {
-    if (wrapPending) {
-      column = 1;
-      LineFeed();
-      wrapPending = false;
-    }
-    At(row, column) = glyph;
-    if (column < columns) {
-      ++column;
-    } else if (am && xenl) {
-      wrapPending = true;
-    } else if (am) {
-      if (row == bottom) ++wrapScrolls;
-      column = 1;
-      LineFeed();
-    }
-  }
-  void Control(std::string params, char final, bool question, bool space) {
-    std::vector<int> p;
-    size_t at = 0;
-    while (at <= params.size() && !params.empty()) {
-      size_t semi = params.find(';', at);
-      p.push_back(std::stoi(params.substr(at, semi - at)));
-      if (semi == std::string::npos) break;
-      at = semi + 1;
-    }
-    auto arg = [&](size_t i, int fallback) { return i < p.size() ? p[i] : fallback; };
-    wrapPending = false;
-    if (question) {
-      if (arg(0, 0) == 25) visible = final == 'h';
-      return;
-    }
-    if (space) {
-      ASSERT_EQ(final, 'q');
-      shape = arg(0, 0);
-      return;
-    }
-    switch (final) {
-      case 'H':
-        row = std::clamp(arg(0, 1), 1, rows);
-        column = std::clamp(arg(1, 1), 1, columns);
-        break;
-      case 'J':
-        ASSERT_EQ(arg(0, 0), 2);
-        for (auto& cell : cells) cell = " ";
-        break;
-      case 'K':
-        for (int c = column; c <= columns; ++c) At(row, c) = " ";
-        break;
-      case 'X':
-        for (int c = column; c <= std::min(columns, column + arg(0, 1) - 1); ++c) At(row, c) = " ";
-        break;
-      case 'C':
-        column = std::min(columns, column + arg(0, 1));
-        break;
-      case 'D':
-        column = std::max(1, column - arg(0, 1));
-        break;
-      case 'A':
-        row = std::max(1, row - arg(0, 1));
-        break;
-      case 'B':
-        row = std::min(rows, row + arg(0, 1));
-        break;
-      case 'r':
-        top = arg(0, 1);
-        bottom = arg(1, rows);
-        row = column = 1;
-        break;
-      case 'S':
-        ScrollUp(arg(0, 1));
-        break;
-      case 'm':
-        break;
-      default:
-        FAIL() << "unknown sequence ending in " << final;
-    }
-  }
-  void Feed(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-      unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '(') {
-        i += 3;  // character set selection of sgr0
-      } else if (b == 0x1b) {
-        ASSERT_EQ(bytes[i + 1], '[');
-        i += 2;
-        bool question = i < bytes.size() && bytes[i] == '?';
-        if (question) ++i;
-        std::string params;
-        while (bytes[i] == ';' || (bytes[i] >= '0' && bytes[i] <= '9')) params += bytes[i++];
-        bool space = bytes[i] == ' ';
-        if (space) ++i;
-        Control(params, bytes[i++], question, space);
-      } else if (b == '\r') {
-        column = 1;
-        wrapPending = false;
-        ++i;
-      } else if (b == '\n') {
-        LineFeed();
-        wrapPending = false;
-        ++i;
-      } else if (b == '\b') {
-        column = std::max(1, column - 1);
-        wrapPending = false;
-        ++i;
-      } else if (b == '\a') {
-        ++bells;
-        ++i;
-      } else {
-        size_t length = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
-        Put(std::string(bytes.substr(i, length)));
-        i += length;
-      }
-    }
-  }
-};
+// Takes what the renderer sent; the terminal must understand all of it.
+void Show(TerminalModel& terminal, std::string_view bytes) {
+  terminal.Feed(bytes);
+  ASSERT_EQ(terminal.error(), "");
+}
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -470,13 +235,13 @@ struct PropertyCase {
   int width, height;
 };
 
-void CheckShows(const Emulator& terminal, const Screen& screen, const FakeDescription& d) {
+void CheckShows(const TerminalModel& terminal, const Screen& screen, const TerminalDescription& d) {
   for (int row = 1; row <= screen.Height(); ++row) {
     for (int column = 1; column <= screen.Width(); ++column) {
-      bool protectedCell = d.am && !d.xenl && row == terminal.rows && column == terminal.columns;
+      bool protectedCell = d.AutoRightMargin() && !d.EatNewlineGlitch() && row == terminal.rows &&
+                           column == terminal.columns;
       if (protectedCell || screen.At(row, column) == kUnknownCell) continue;
-      ASSERT_EQ(const_cast<Emulator&>(terminal).At(row, column),
-                d.Glyph(screen.At(row, column).code))
+      ASSERT_EQ(terminal.At(row, column), d.Glyph(screen.At(row, column).code))
           << "row " << row << " column " << column;
     }
   }
@@ -485,7 +250,7 @@ void CheckShows(const Emulator& terminal, const Screen& screen, const FakeDescri
   EXPECT_EQ(terminal.visible, screen.cursorVisible);
 }
 
-void MarkBeyond(Emulator& terminal, const Screen& screen) {
+void MarkBeyond(TerminalModel& terminal, const Screen& screen) {
   for (int row = 1; row <= terminal.rows; ++row) {
     for (int column = 1; column <= terminal.columns; ++column) {
       bool beyond = row > screen.Height() || (row == screen.Height() && column > screen.Width());
@@ -494,7 +259,7 @@ void MarkBeyond(Emulator& terminal, const Screen& screen) {
   }
 }
 
-void CheckBeyond(Emulator& terminal, const Screen& screen) {
+void CheckBeyond(TerminalModel& terminal, const Screen& screen) {
   for (int row = 1; row <= terminal.rows; ++row) {
     for (int column = 1; column <= terminal.columns; ++column) {
       bool beyond = row > screen.Height() || (row == screen.Height() && column > screen.Width());
@@ -532,6 +297,38 @@ void RandomChange(Screen& screen, std::mt19937& random) {
   screen.cursor = TerminalPosition{1 + pick(screen.Height()), 1 + pick(screen.Width())};
 }
 
+// Presents random changes of a model of width x height on a terminal of the size
+// given, described by `description`, and checks after every Present that the terminal
+// shows the model exactly.
+void PresentRandomChanges(const TerminalDescription& description, int terminalRows,
+                          int terminalColumns, int width, int height, unsigned seed) {
+  RecordingDevice device;
+  device.size = TerminalSize{terminalRows, terminalColumns};
+  TerminalModel terminal(terminalRows, terminalColumns, description.AutoRightMargin(),
+                         description.EatNewlineGlitch());
+  Renderer renderer(device, description);
+  Screen screen(width, height);
+  std::mt19937 random(seed);
+  for (int step = 0; step < 400; ++step) {
+    for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
+    renderer.Present(screen);
+    ASSERT_LE(device.writes.size(), 1u);
+    // Only a clear may blank what lies beyond the model.
+    bool cleared = false;
+    for (const std::string& bytes : device.writes) {
+      Show(terminal, bytes);
+      cleared = cleared || bytes.find(description.ClearScreen()) != std::string::npos;
+    }
+    device.writes.clear();
+    SCOPED_TRACE("step " + std::to_string(step));
+    CheckShows(terminal, screen, description);
+    if (cleared) MarkBeyond(terminal, screen);
+    CheckBeyond(terminal, screen);
+    ASSERT_EQ(terminal.wrapScrolls, 0);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 TEST(RendererPropertyTest, TheTerminalShowsExactlyTheModel) {
   const PropertyCase cases[] = {
       {true, true, true, true, true, 25, 80, 80, 25},
@@ -549,30 +346,22 @@ TEST(RendererPropertyTest, TheTerminalShowsExactlyTheModel) {
     description.hasEch = c.ech;
     description.utf8 = c.utf8;
     description.SetGlyphs();
-    RecordingDevice device;
-    device.size = TerminalSize{c.terminalRows, c.terminalColumns};
-    Emulator terminal(c.terminalRows, c.terminalColumns, c.am, c.xenl);
-    Renderer renderer(device, description);
-    Screen screen(c.width, c.height);
-    std::mt19937 random(c.terminalColumns * 1000 + c.am * 10 + c.xenl);
-    for (int step = 0; step < 400; ++step) {
-      for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
-      renderer.Present(screen);
-      ASSERT_LE(device.writes.size(), 1u);
-      // Only a clear may blank what lies beyond the model.
-      bool cleared = false;
-      for (const std::string& bytes : device.writes) {
-        terminal.Feed(bytes);
-        cleared = cleared || bytes.find(description.ClearScreen()) != std::string::npos;
-      }
-      device.writes.clear();
-      SCOPED_TRACE("step " + std::to_string(step));
-      CheckShows(terminal, screen, description);
-      if (cleared) MarkBeyond(terminal, screen);
-      CheckBeyond(terminal, screen);
-      ASSERT_EQ(terminal.wrapScrolls, 0);
-      if (HasFailure()) return;
-    }
+    PresentRandomChanges(description, c.terminalRows, c.terminalColumns, c.width, c.height,
+                         static_cast<unsigned>(c.terminalColumns * 1000 + c.am * 10 + c.xenl));
+    if (HasFailure()) return;
+  }
+}
+
+// The same on terminals that lack a capability: each comes out exact, on a terminal as
+// large as the model and on a larger one.
+TEST(RendererPropertyTest, TerminalsWithoutACapabilityShowExactlyTheModel) {
+  FakeDescription full;
+  for (const Reduction& reduction : TerminalReductions()) {
+    ReducedDescription description(full, reduction.without);
+    SCOPED_TRACE(reduction.name);
+    PresentRandomChanges(description, 25, 80, 80, 25, 11);
+    PresentRandomChanges(description, 14, 45, 40, 12, 12);
+    if (HasFailure()) return;
   }
 }
 
@@ -584,7 +373,7 @@ TEST(RendererPropertyTest, WithoutCursorLeftTheTerminalStillShowsExactlyTheModel
   } description;
   RecordingDevice device;
   device.size = TerminalSize{25, 80};
-  Emulator terminal(25, 80, true, true);
+  TerminalModel terminal(25, 80, true, true);
   Renderer renderer(device, description);
   Screen screen(80, 25);
   std::mt19937 random(7);
@@ -593,7 +382,7 @@ TEST(RendererPropertyTest, WithoutCursorLeftTheTerminalStillShowsExactlyTheModel
     renderer.Present(screen);
     for (const std::string& bytes : device.writes) {
       ASSERT_EQ(bytes.find('\b'), std::string::npos);
-      terminal.Feed(bytes);
+      Show(terminal, bytes);
     }
     device.writes.clear();
     SCOPED_TRACE("step " + std::to_string(step));
@@ -606,14 +395,14 @@ TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells
   FakeDescription description;
   RecordingDevice device;
   device.size = TerminalSize{25, 80};
-  Emulator terminal(25, 80, true, true);
+  TerminalModel terminal(25, 80, true, true);
   Renderer renderer(device, description);
   Screen screen(80, 25);
   for (int row = 1; row <= 24; ++row) screen.At(row, 1).code = 'm';
   renderer.Present(screen);
   // The command writes over the screen and leaves its cursor somewhere.
-  terminal.Feed(device.writes.back());
-  terminal.Feed("\x1b[3;3Hgame over\x1b[25;1Hbye\x1b[10;10H");
+  Show(terminal, device.writes.back());
+  Show(terminal, "\x1b[3;3Hgame over\x1b[25;1Hbye\x1b[10;10H");
   screen.Forget();
   screen.cursor = TerminalPosition{10, 10};
   renderer.AssumeShown(screen);
@@ -621,7 +410,7 @@ TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells
   screen.cursor = TerminalPosition{24, 1};
   screen.cursorVisible = true;
   renderer.Present(screen);
-  terminal.Feed(device.writes.back());
+  Show(terminal, device.writes.back());
   EXPECT_EQ(terminal.At(3, 3), "g");
   EXPECT_EQ(terminal.At(1, 1), "m");
   EXPECT_EQ(terminal.At(25, 1), " ");

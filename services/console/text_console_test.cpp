@@ -5,25 +5,13 @@
 #include <string>
 
 #include "services/system/run_time_error.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/string_sink.h"
 
 namespace z27 {
 namespace {
 
-class StringSink : public OutputSink {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  void Flush() override { ++flushes; }
-  std::string text;
-  int flushes = 0;
-};
-
-std::string Row(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= console.Width(); ++column) {
-    text += static_cast<char>(console.screen().At(row, column).code);
-  }
-  return text;
-}
+std::string Row(const TextConsole& console, int row) { return ScreenRow(console.screen(), row); }
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -228,6 +216,19 @@ TEST(ConsoleRedirected, NoWrapAtTheLastColumn) {
   console.PrintText(std::string(85, 'y'));
   console.EndLine();
   EXPECT_EQ(sink.text, std::string(85, 'y') + "\n");
+}
+
+TEST(ConsoleRedirected, LinesEndWithThePlatformsLineEnd) {
+  for (std::string lineEnd : {"\n", "\r\n"}) {
+    StringSink sink;
+    sink.lineEnd = lineEnd;
+    TextConsole console(ConsoleSetup{80, 25, nullptr, &sink});
+    console.PrintText("ab");
+    console.EndLine();
+    console.PutChar('\r');
+    console.NewLine();
+    EXPECT_EQ(sink.text, "ab" + lineEnd + lineEnd + lineEnd);
+  }
 }
 
 TEST_F(ConsoleTest, WriteToScreenTakesCrLfAsOneLineEnd) {

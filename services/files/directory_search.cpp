@@ -185,10 +185,10 @@ void DirectorySearch::EndSearch() {
   delivered_.clear();
 }
 
-void DirectorySearch::DeviceFailure(const std::source_location& where) {
+void DirectorySearch::DeviceFailure(const std::source_location& where, FileError error) {
   ServiceCall call(where);
   EndSearch();
-  RunTimeError(DeviceFailureError(z27::DeviceFailure::Other));
+  RunTimeError(DeviceFailureError(DeviceFailureOf(error)));
 }
 
 void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& attribute,
@@ -224,7 +224,7 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
         status = kOutOfMemory;
         return;
       default:
-        DeviceFailure(where);
+        DeviceFailure(where, error);
     }
   }
   status = FindNextMatch(where);
@@ -244,7 +244,7 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
       EndSearch();
       return kNoMoreFiles;
     }
-    if (error != FileError::None) DeviceFailure(where);
+    if (error != FileError::None) DeviceFailure(where, error);
     if (!FormOfName(entry_, form) || !Matches(pattern_, form)) continue;
     std::string upper = UpperCaseName(entry_);
     if (delivered_.contains(upper)) continue;
@@ -264,7 +264,7 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
       error = files_.Details(entry_, details);
       if (error == FileError::NotFound) continue;  // gone since it was read
       // Any other failure to look at the entry could hide an active course.
-      if (error != FileError::None) DeviceFailure(where);
+      if (error != FileError::None) DeviceFailure(where, error);
       uint8_t attribute = AttributeOf(entry_, details);
       if (!Admitted(attribute, mask_)) continue;
       FillDetails(SearchArea, attribute, details);

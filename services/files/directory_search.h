@@ -33,8 +33,9 @@
 // entry matches; 4, 5 and 8 the system could not open the directory (too many open
 // files, access denied, out of memory). A device failure while the directory is read,
 // and any failure to examine an entry other than its having gone, is no status: the
-// search is abandoned and the run ends with run-time error 57, "Device I/O error",
-// placed at the caller.
+// search is abandoned and the run ends with run-time error 57, "Device I/O error" (71,
+// "Disk not ready", when the drive is not ready: device_failure.h), placed at the
+// caller.
 //
 // One search at a time; not reentrant.
 #pragma once
@@ -86,7 +87,7 @@ class DirectorySearch {
 
  private:
   int16_t FindNextMatch(const std::source_location& where);
-  [[noreturn]] void DeviceFailure(const std::source_location& where);
+  [[noreturn]] void DeviceFailure(const std::source_location& where, FileError error);
   void EndSearch();
   void CompleteDetails() const;
 

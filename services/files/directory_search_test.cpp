@@ -358,18 +358,29 @@ TEST(DirectorySearch, ADeviceFailureWhileReadingEndsTheRunAtTheCaller) {
 }
 
 TEST(DirectorySearch, DeviceFailuresOnOpeningAndExaminingAreRunTimeErrors) {
-  MemoryFileSystem opening;
-  opening.openError = FileError::IoError;
-  DirectorySearch first(opening);
-  int16_t status = 0;
-  EXPECT_EQ(FailureOf([&] { first.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57);
+  // A failing device is 57, a drive that is not ready 71.
+  for (auto [error, number] : {std::pair{FileError::IoError, 57}, {FileError::NotReady, 71}}) {
+    MemoryFileSystem opening;
+    opening.openError = error;
+    DirectorySearch first(opening);
+    int16_t status = 0;
+    EXPECT_EQ(FailureOf([&] { first.FindFirstEntry(kCourses, kOrdinary, status); }).number, number);
 
-  MemoryFileSystem examining;
-  examining.Add("A.Z20");
-  examining.hintsUnknown = true;
-  examining.detailsError = {"A.Z20", FileError::IoError};
-  DirectorySearch second(examining);
-  EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57);
+    MemoryFileSystem examining;
+    examining.Add("A.Z20");
+    examining.hintsUnknown = true;
+    examining.detailsError = {"A.Z20", error};
+    DirectorySearch second(examining);
+    EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary, status); }).number,
+              number);
+
+    MemoryFileSystem reading;
+    reading.Add("A.Z20").Add("B.Z20");
+    reading.ioErrorAfter = 0;
+    reading.readError = error;
+    DirectorySearch third(reading);
+    EXPECT_EQ(FailureOf([&] { third.FindFirstEntry(kCourses, kOrdinary, status); }).number, number);
+  }
 }
 
 TEST(DirectorySearch, AnyFailureToExamineAnEntryButItsGoingIsADeviceFailure) {

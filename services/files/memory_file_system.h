@@ -90,7 +90,8 @@ class MemoryFileSystem : public FileSystem {
 
   std::vector<Entry> entries;
   FileError openError = FileError::None;
-  std::optional<size_t> ioErrorAfter;  // names read before reading fails with IoError
+  std::optional<size_t> ioErrorAfter;        // names read before reading fails with readError
+  FileError readError = FileError::IoError;  // how reading fails after ioErrorAfter names
   std::optional<std::pair<std::string, FileError>> detailsError;
   FileError renameError = FileError::None;
   bool hintsUnknown = false;  // the directory tells no kinds: every entry must be looked at
@@ -104,7 +105,7 @@ class MemoryFileSystem : public FileSystem {
    public:
     explicit Stream(MemoryFileSystem& owner) : owner_(owner), entries_(owner.entries) {}
     FileError Next(std::string& name, KindHint& hint) override {
-      if (owner_.ioErrorAfter && next_ >= *owner_.ioErrorAfter) return FileError::IoError;
+      if (owner_.ioErrorAfter && next_ >= *owner_.ioErrorAfter) return owner_.readError;
       if (next_ == entries_.size()) return FileError::NotFound;
       ++owner_.namesRead;
       const Entry& entry = entries_[next_++];

@@ -132,11 +132,17 @@ TEST(RenameFile, AMissingOldFileIsFileNotFound) {
 
 TEST(RenameFile, SystemRefusalsBecomeRunTimeErrors) {
   const std::pair<FileError, int> cases[] = {
-      {FileError::NotFound, 53},         {FileError::Exists, 58},
-      {FileError::CrossDevice, 74},      {FileError::NotDirectory, 76},
-      {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
-      {FileError::NameTooLong, 64},      {FileError::OutOfMemory, 5},
-      {FileError::TooManyOpen, 5},       {FileError::Other, 5},
+      {FileError::NotFound, 53},
+      {FileError::Exists, 58},
+      {FileError::CrossDevice, 74},
+      {FileError::NotDirectory, 76},
+      {FileError::PermissionDenied, 70},
+      {FileError::IoError, 57},
+      {FileError::NotReady, 71},
+      {FileError::NameTooLong, 64},
+      {FileError::OutOfMemory, 5},
+      {FileError::TooManyOpen, 5},
+      {FileError::Other, 5},
   };
   for (const auto& [error, number] : cases) {
     MemoryFileSystem files;
@@ -175,8 +181,9 @@ TEST(RenameFile, OnlyAnOrdinaryFileIsRenamed) {
 
 TEST(RenameFile, AFailureToLookAtTheOldFileIsMappedLikeARefusedRename) {
   const std::pair<FileError, int> cases[] = {
-      {FileError::NotFound, 53},   {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
-      {FileError::OutOfMemory, 5}, {FileError::TooManyOpen, 5},       {FileError::Other, 5},
+      {FileError::NotFound, 53}, {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
+      {FileError::NotReady, 71}, {FileError::OutOfMemory, 5},       {FileError::TooManyOpen, 5},
+      {FileError::Other, 5},
   };
   for (const auto& [error, number] : cases) {
     MemoryFileSystem files;

@@ -9,26 +9,13 @@
 
 #include "platform/pc_keys.h"
 #include "services/system/device_failure.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/string_sink.h"
+#include "tests/support/throwing_system.h"
 
 namespace z27 {
 namespace {
-
-// Thrown by the fake system port where the real one ends the process.
-struct ProcessEnded {
-  int exitCode;
-};
-
-class FakeSystem : public SystemPort {
- public:
-  [[noreturn]] void EndProcess(int exitCode) override { throw ProcessEnded{exitCode}; }
-};
-
-class StringSink : public OutputSink {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  void Flush() override {}
-  std::string text;
-};
 
 // Keys as the user types them: `typedAhead` before the prompt is written, `later` after.
 class FakeKeys : public KeySource {
@@ -53,34 +40,9 @@ class FakeKeys : public KeySource {
   std::vector<std::string>& log_;
 };
 
-class FakeTerminal : public TerminalDevice {
- public:
-  explicit FakeTerminal(std::vector<std::string>& log) : log_(log) {}
-  bool Write(std::string_view) override { return true; }
-  TerminalSize Size() override { return {}; }
-  bool TakeResized() override { return false; }
-  int ReadByte(int) override { return kTimedOut; }
-  void EnterRawMode() override { log_.push_back("raw"); }
-  void LeaveRawMode() override { log_.push_back("cooked"); }
-  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
+std::string Row(const TextConsole& console, int row) { return ScreenRow(console.screen(), row); }
 
- private:
-  std::vector<std::string>& log_;
-};
-
-std::string Row(const TextConsole& console, int row) {
-  std::string text;
-  for (int column = 1; column <= console.Width(); ++column) {
-    text += static_cast<char>(console.screen().At(row, column).code);
-  }
-  return text;
-}
-
-std::string Line(std::string_view text) {
-  std::string line(text);
-  line.resize(80, ' ');
-  return line;
-}
+std::string Line(std::string_view text) { return PaddedRow(text); }
 
 const std::string kBlankRow(80, ' ');
 const std::string kPrompt = "Hit any key to return to system";
@@ -127,8 +89,8 @@ class ProgramEndTest : public ::testing::Test {
 
   std::vector<std::string> log_;
   FakeKeys keys_{log_};
-  FakeTerminal terminal_{log_};
-  FakeSystem system_;
+  LoggingTerminal terminal_{log_};
+  ThrowingSystem system_;
   StringSink sink_;
   std::unique_ptr<TextConsole> console_;
   std::unique_ptr<ProgramEnd> end_;
@@ -282,6 +244,13 @@ TEST_F(ProgramEndTest, WorksWithoutKeysOrTerminal) {
   EXPECT_EQ(ReportFailure(53), 0);
   EXPECT_EQ(Row(console(), 4), Line(kPrompt));
   EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ProgramEndTest, RedirectedReportEndsItsLinesWithThePlatformsLineEnd) {
+  sink_.lineEnd = "\r\n";
+  Start(true, false);
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(sink_.text, "\r\n" + kFileExists + "\r\n");
 }
 
 TEST_F(ProgramEndTest, NumberWithoutTextIsUnprintable) {

@@ -3,6 +3,7 @@ signals, the terminal size check, and the terminal left as it was found."""
 
 import os
 import re
+import shlex
 import signal
 import subprocess
 import time
@@ -92,6 +93,28 @@ class RunTimeErrors(z27e2e.E2ETest):
                 self.assertRegex(screen[2], "^File already exists " + REPORT)
                 self.assertFalse(any("Hit any key" in row for row in screen))
 
+    def test_a_closed_standard_handle_behaves_as_dev_null(self):
+        # The report of a refused deactivation, then the key prompt where the input is
+        # the terminal.
+        for closed, null in (("<&-", "</dev/null"), (">&-", ">/dev/null"),
+                             ("2>&-", "2>/dev/null"), ("<&- >&-", "</dev/null >/dev/null")):
+            with self.subTest(closed=closed):
+                seen = []
+                for form in (closed, null):
+                    with GameDir(["ABC.Z27", "ABC.Z20"]) as game, \
+                            Terminal(game.path, command=shlex.quote(z27e2e.Z27) + " " + form) \
+                            as term:
+                        # A key for the key prompt, only once it is shown.
+                        ended = os.path.join(term.state, "rc")
+                        term.wait_for(lambda rows: os.path.exists(ended) or
+                                      any("Hit any key" in row for row in rows))
+                        if not os.path.exists(ended):
+                            self.assertEqual(term.press_until_exit("x"), 0, form)
+                        self.assertEqual(term.wait_exit(), 0, form)
+                        self.assertTrue(term.mode_restored(), form)
+                        seen.append((term.screen(), term.cursor()))
+                self.assertEqual(seen[0], seen[1])
+
     def test_closed_pipe_on_standard_output_is_ignored(self):
         with GameDir(course_names(100)) as game:
             proc = subprocess.Popen([z27e2e.Z27], cwd=game.path, stdin=subprocess.DEVNULL,
@@ -116,7 +139,8 @@ class BreakAndSignals(z27e2e.E2ETest):
             self.assertEqual(game.files(), sorted(course_names(5) + ["GOLF.EXE"]))
 
     def test_terminating_signals_restore_the_terminal_and_end_by_the_signal(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGUSR1,
+                    signal.SIGUSR2, signal.SIGALRM, signal.SIGPROF, signal.SIGRTMIN):
             with self.subTest(signal=sig), GameDir(course_names(3)) as game, \
                     Terminal(game.path) as term:
                 term.wait_text(PROMPT.strip())

@@ -194,11 +194,11 @@ class Terminal:
                 raise AssertionError("cursor at %s, not %s" % (self.cursor(), (row, column)))
             time.sleep(0.02)
 
-    def wait_exit(self, press=None):
+    def wait_exit(self, press=None, bound=WAIT):
         """Waits for the program to end; returns its exit code. With `press`, presses
         that key at every look, for a wait that drops the keys typed before it."""
         path = os.path.join(self.state, "rc")
-        deadline = time.monotonic() + WAIT
+        deadline = time.monotonic() + bound
         while not os.path.exists(path):
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen:\n"

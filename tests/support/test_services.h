@@ -1,9 +1,10 @@
 // For the course selection's tests: every service it needs, in memory, over a given
-// file system. The program end throws ProgramEnded instead of ending the process; the
+// file system. The program end throws ProcessEnded instead of ending the process; the
 // keyboard has no keys and no command can be started.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/course_selection.h"
@@ -17,32 +18,20 @@
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_command.h"
+#include "tests/support/throwing_system.h"
 
 namespace z27 {
 
-// How a test sees the end of the process.
-struct ProgramEnded {
-  int exitCode;
-};
-
-class ThrowingSystem : public SystemPort {
- public:
-  [[noreturn]] void EndProcess(int exitCode) override { throw ProgramEnded{exitCode}; }
-};
-
 class NoKeys : public KeySource {
  public:
-  PcKey ReadKey() override { throw ProgramEnded{-1}; }
+  PcKey ReadKey() override { throw ProcessEnded{-1}; }
   bool KeyWaiting() override { return false; }
   void DiscardTypeAhead() override {}
 };
 
 class NoProcesses : public ProcessPort {
  public:
-  std::vector<std::string> Environment() override { return {}; }
-  std::string CurrentDirectory() override { return "/"; }
-  std::string DefaultSearchPath() override { return "/bin"; }
-  StartOutcome Run(const ProcessStart&) override { return StartOutcome::Refused; }
+  StartOutcome RunInterpreter(std::string_view) override { return StartOutcome::Refused; }
 };
 
 struct TestServices {

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/course_selection.h"
-#include "app/test_services.h"
 #include "platform/posix/posix_file_system.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {
@@ -162,7 +162,7 @@ ScanResult Scan(const std::string& directory) {
     selection.ScanCourses();
     result.slots.assign(selection.CourseTable.begin() + 1,
                         selection.CourseTable.begin() + 1 + selection.courseCount);
-  } catch (const ProgramEnded&) {
+  } catch (const ProcessEnded&) {
     result.outcome = "ended";
   } catch (const RunTimeFailure& failure) {
     result.outcome = std::to_string(failure.number);

@@ -1,0 +1,65 @@
+#!/bin/sh
+# The install and the Debian package, from a fresh build of the source tree with the
+# build set alone: configure with no options but a shared build, build, install into a
+# temporary prefix, build the package with CPack, unpack it with dpkg-deb -x into a
+# temporary root, run z27 --version and render the manual page from there, and have
+# lintian check the package: no error.
+# Usage: test_deb.sh SOURCE_DIR VERSION
+# Ends with 77 (skipped) when a tool the package needs is not installed.
+set -eu
+source_dir=$1
+version=$2
+for tool in dpkg-deb dpkg-shlibdeps lintian man; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: needs $tool, not installed" >&2
+    exit 77
+  fi
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/z27-deb-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+echo "== configure and build"
+# A Debian package links the system's shared libraries (lintian refuses static ones).
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ27_STATIC=OFF \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
+cmake --build "$work/build" -j"${Z27_JOBS:-2}" >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; fail "build"; }
+
+echo "== cmake --install"
+cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
+for file in bin/z27 share/man/man1/z27.1.gz share/doc/z27/README.md share/doc/z27/LICENSE; do
+  [ -f "$work/prefix/$file" ] || fail "cmake --install put no $file"
+done
+
+echo "== cpack"
+(cd "$work/build" && cpack -G DEB >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb="$work/build/z27_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { ls "$work/build"; fail "no package $(basename "$deb")"; }
+dpkg-deb -I "$deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in
+  *libc6*libtinfo*|*libtinfo*libc6*) ;;
+  *) fail "Depends is not the computed one: '$depends'" ;;
+esac
+
+echo "== unpacked into a temporary root"
+dpkg-deb -x "$deb" "$work/root"
+got=$("$work/root/usr/bin/z27" --version)
+[ "$got" = "Z27 $version" ] || fail "z27 --version printed '$got'"
+for file in usr/share/man/man1/z27.1.gz usr/share/doc/z27/copyright \
+            usr/share/doc/z27/changelog.gz usr/share/doc/z27/README.md; do
+  [ -f "$work/root/$file" ] || fail "the package has no $file"
+done
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/root/usr/share/man/man1/z27.1.gz" \
+       2>"$work/man.err")
+[ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man warns"; }
+echo "$page" | grep -q "z27 - choose a course of the DOS golf game ZAVO-27" ||
+  fail "the manual page did not render"
+
+echo "== lintian"
+lintian "$deb" >"$work/lintian.out" 2>&1 || true
+cat "$work/lintian.out"
+if grep -q "^E: " "$work/lintian.out"; then fail "lintian reports errors"; fi
+echo "package clean: $(basename "$deb")"

@@ -1,0 +1,65 @@
+// A small model of a terminal, for tests of what the renderer sends: it takes the
+// bytes a terminal would get and keeps the cells, the cursor and its looks as such a
+// terminal would show them.
+//
+// It understands exactly the strings of FakeDescription (fake_description.h), CR, LF,
+// BS and BEL, and glyphs of one byte (ASCII) or of UTF-8 (two bytes for a lead byte
+// below E0h, else three). It wraps as the am and xenl flags it was made with say: with
+// am and xenl the wrap waits in the last column until the next glyph; with am alone
+// the cursor goes to the next row at once (scrolling at the bottom of the scroll
+// region, counted in wrapScrolls); without am it stays in the last column. A line feed
+// on the last row of the scroll region scrolls the region; elsewhere it moves down, at
+// most to the last row.
+//
+// Bytes it does not understand (another control sequence, a sequence cut short,
+// parameters out of range) are no failure of the model: Feed notes the first of them
+// in error() and goes on with the next byte, so that the model also serves as the
+// terminal behind a fuzz target. A test checks error() after feeding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace z27 {
+
+class TerminalModel {
+ public:
+  // Every cell starts as "~", a glyph the renderer never sends, so that a test sees
+  // what was never written.
+  TerminalModel(int rows, int columns, bool am, bool xenl);
+
+  // Takes the bytes, in order, as the terminal would.
+  void Feed(std::string_view bytes);
+
+  // The glyph shown in a cell. REQUIRES: 1 <= r <= rows, 1 <= c <= columns.
+  std::string& At(int r, int c);
+  const std::string& At(int r, int c) const;
+
+  // The first thing Feed did not understand, described; empty when there was none.
+  const std::string& error() const { return error_; }
+
+  const int rows, columns;
+  const bool am, xenl;
+  int row = 1, column = 1;  // the cursor
+  bool wrapPending = false;
+  int top = 1, bottom;  // the scroll region
+  bool visible = true;  // whether the cursor is shown
+  int shape = 0;        // the last Ss parameter: 4 underline, 2 block, 0 start-up
+  int bells = 0;
+  int wrapScrolls = 0;  // scrolls caused by a glyph in the bottom-right cell
+
+ private:
+  void ScrollUp(int n);
+  void LineFeed();
+  void Put(const std::string& glyph);
+  void Control(std::string_view params, char final, bool question, bool space);
+  // Reads a control sequence from bytes[i] (just after ESC); returns where it ends.
+  size_t Escape(std::string_view bytes, size_t i);
+  void Fail(const std::string& what);
+
+  std::vector<std::string> cells_;
+  std::string error_;
+};
+
+}  // namespace z27
