@@ -98,6 +98,8 @@ std::string UpperCaseName(const std::string& name) {
 }
 
 uint8_t AttributeOf(const std::string& name, const EntryDetails& details) {
+  if (details.attribute)
+    return *details.attribute & (kReadOnly | kHidden | kSystem | kDirectory | kArchive);
   uint8_t attribute = 0;
   switch (details.kind) {
     case EntryKind::Directory:
