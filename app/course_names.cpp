@@ -2,6 +2,8 @@
 // deactivation of the names, then their order.
 #include "app/course_names.h"
 
+#include <algorithm>
+
 #include "app/course_selection.h"
 #include "services/files/rename_file.h"
 
@@ -52,22 +54,11 @@ void CourseSelection::Deactivate(const std::string& padded) {
 }
 
 void CourseSelection::SortCourseNames() {
-  // An exchange sort whose passes end where the previous pass made its last exchange;
-  // names compare byte by byte as unsigned codes, so the blanks of a short base sort
-  // before any character of a longer one.
-  int passLimit = courseCount;
-  while (passLimit != 0) {
-    int lastExchange = 0;
-    for (int k = 1; k <= passLimit - 1; ++k) {
-      std::string& left = CourseTable[static_cast<size_t>(k)];
-      std::string& right = CourseTable[static_cast<size_t>(k + 1)];
-      if (left.compare(right) > 0) {
-        left.swap(right);
-        lastExchange = k;
-      }
-    }
-    passLimit = lastExchange;
-  }
+  // Names compare byte by byte as unsigned codes, so the blanks of a short base sort
+  // before any character of a longer one. Equal names are the same text: any correct
+  // sort gives the same table.
+  auto first = CourseTable.begin() + 1;
+  std::sort(first, first + courseCount);
 }
 
 }  // namespace z27

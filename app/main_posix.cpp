@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     size = *fitted;
-    utf8 = posix::UseUserLocaleIsUtf8();
+    utf8 = posix::UserLocaleIsUtf8();
     description = posix::TerminfoDescription::Load(nullptr, terminal->OutputFd(), utf8);
     // A terminal type that the database does not know still gets a screen: every
     // terminal of today understands the vt100's controls.

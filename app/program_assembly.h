@@ -32,10 +32,10 @@ struct PlatformParts {
   // The keyboard of the console, made once the console exists (so that a wait for a
   // key can show the console again, as after a resize); nullptr without one.
   std::function<std::unique_ptr<KeySource>(TextConsole&)> makeKeys;
-  FileSystem& fileSystem;              // the current directory
-  ProcessPort& processes;              // the command interpreter
-  TerminalDevice* terminal = nullptr;  // its modes around a command and at the end
-  SystemPort& system;                  // ends the process
+  FileSystem& fileSystem;             // the current directory
+  ProcessPort& processes;             // the command interpreter
+  TerminalModes* terminal = nullptr;  // its modes around a command and at the end; may be nullptr
+  SystemPort& system;                 // ends the process
 };
 
 // Builds the console, the answer input, the file services, the command launch and the

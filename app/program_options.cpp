@@ -23,7 +23,7 @@ constexpr char kUsage[] =
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Full documentation: man z27\n";
+    "Full documentation: the manual page z27(1) and the README.\n";
 
 constexpr char kVersion[] = "Z27 " Z27_VERSION "\n";
 

@@ -36,9 +36,6 @@ class CountingDevice : public TerminalDevice {
   TerminalSize Size() override { return TerminalSize{25, 80}; }
   bool TakeResized() override { return false; }
   int ReadByte(int) override { return kGone; }
-  void EnterRawMode() override {}
-  void LeaveRawMode() override {}
-  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
   void Reset() { bytes_ = writes_ = 0; }
   long Bytes() const { return bytes_; }
   long Writes() const { return writes_; }

@@ -30,7 +30,7 @@ enum class FileError {
   NotDirectory,      // a part of the path is not a directory
   PermissionDenied,  // not allowed, a read-only file system, or the entry is busy
   IoError,           // the device failed while it was read or written
-  NotReady,          // the drive is not ready (no medium in it)
+  NotReady,          // the drive is not ready: no medium in it, or it does not answer
   NameTooLong,       // a name the system cannot hold
   OutOfMemory,       // the system ran out of memory
   TooManyOpen,       // the process or the system has too many files open
@@ -83,6 +83,10 @@ class DirectoryStream {
   // The next name: FileError::None with `name` and `hint` set; FileError::NotFound at
   // the end of the directory (both untouched); any other error when reading failed.
   virtual FileError Next(std::string& name, KindHint& hint) = 0;
+  // Whether the directory is still as it was when the pass began (the same directory,
+  // the same times of last change), so that a new pass would read the same names in
+  // the same order. False when the system cannot tell.
+  virtual bool Unchanged() { return false; }
 };
 
 class FileSystem {

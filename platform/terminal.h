@@ -1,10 +1,14 @@
 // The terminal that shows the screen, as the console's renderer and the command launch
 // see it. Nothing above platform/ talks to a terminal in any other way.
 //
-// TerminalDevice is the device itself: bytes out, bytes in, its size and its modes.
-// TerminalDescription is what the terminal database says about it: the control strings
-// the renderer builds its output from. The POSIX implementation lives in
-// platform/posix/; tests use doubles.
+// TerminalDevice is the byte device: bytes out, bytes in, its size. TerminalDescription
+// is what the terminal database says about it: the control strings the renderer builds
+// its output from. Both serve the renderer (services/console/renderer.h) and the
+// platform's own key reader; a console that draws through an API of its own instead of
+// bytes implements the Display (services/console/screen.h) itself and needs neither.
+// TerminalModes is what the housekeeping around a command and at the end needs of any
+// terminal or console: its modes, and where its cursor stands. The POSIX implementation
+// lives in platform/posix/; tests use doubles.
 #pragma once
 
 #include <cstdint>
@@ -43,14 +47,22 @@ class TerminalDevice {
   static constexpr int kTimedOut = -1;
   static constexpr int kGone = -2;
   virtual int ReadByte(int timeoutMs) = 0;
+};
 
-  // Raw mode: no echo, no line editing, no signal keys, no flow control, no CR/LF
-  // translation in either direction. LeaveRawMode puts back the mode found at start.
+// The modes of the terminal or console, switched around a command and at the end, and
+// the question where its cursor stands after a command.
+class TerminalModes {
+ public:
+  virtual ~TerminalModes() = default;
+
+  // Raw mode: the keys come to the program as they are typed, with no echo, no line
+  // editing, no signal keys (Ctrl-C is a key), no flow control, no CR/LF translation in
+  // either direction. LeaveRawMode puts back the mode found at start.
   virtual void EnterRawMode() = 0;
   virtual void LeaveRawMode() = 0;
 
-  // Asks the terminal where its cursor is (CSI 6n) and waits at most timeoutMs for the
-  // answer; nothing when it gives none.
+  // Where the terminal's cursor stands (a terminal is asked with CSI 6n), waiting at
+  // most timeoutMs for the answer; nothing when it gives none.
   virtual std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) = 0;
 };
 
@@ -91,7 +103,8 @@ class TerminalDescription {
   virtual std::string KeyString(std::string_view name) const = 0;
   // The bytes that show PC code `code` on this terminal: its glyph in UTF-8 in a UTF-8
   // locale; otherwise printable ASCII as is and "?" for every other code. Codes 0 and
-  // 32 are blanks.
+  // 32 are blanks. The bytes stay valid as long as the description (the renderer keeps
+  // them).
   virtual std::string_view Glyph(uint8_t code) const = 0;
 };
 

@@ -40,9 +40,6 @@ class ScriptedTerminal : public TerminalDevice {
     script.pop_front();
     return next;
   }
-  void EnterRawMode() override {}
-  void LeaveRawMode() override {}
-  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
 
   std::deque<int> script;
   std::vector<int> timeouts;

@@ -177,6 +177,11 @@ std::string PosixProcess::DefaultSearchPath() {
   return path;
 }
 
+StartOutcome PosixProcess::RunInterpreter(std::string_view argumentText) {
+  return Run(
+      InterpreterStart(argumentText, Environment(), CurrentDirectory(), DefaultSearchPath()));
+}
+
 StartOutcome PosixProcess::Run(const ProcessStart& start) {
   std::vector<char*> argv = CStrings(start.arguments);
   std::vector<char*> envp = CStrings(start.environment);

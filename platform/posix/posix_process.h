@@ -1,8 +1,14 @@
 // The command interpreter on a POSIX system: fork and execve, with a close-on-exec pipe
 // that reports a refused execve back before anything of the command runs, and the
 // terminal guard (terminal_guard.h) passing the terminating signals on while it runs.
+// Which interpreter runs, with which arguments and environment: interpreter.h.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/interpreter.h"
 #include "platform/process.h"
 
 namespace z27::posix {
@@ -17,12 +23,20 @@ class PosixProcess : public ProcessPort {
   // Ctrl-Z) then reach the game and not the program.
   explicit PosixProcess(int terminalFd = -1) : terminalFd_(terminalFd) {}
 
-  // From `environ`.
-  std::vector<std::string> Environment() override;
-  // From getcwd.
-  std::string CurrentDirectory() override;
-  // From confstr(_CS_PATH); "/usr/bin:/bin" when the system names none.
-  std::string DefaultSearchPath() override;
+  // Runs InterpreterStart(argumentText, Environment(), CurrentDirectory(),
+  // DefaultSearchPath()) (interpreter.h).
+  StartOutcome RunInterpreter(std::string_view argumentText) override;
+
+  // The program's environment, from `environ`.
+  virtual std::vector<std::string> Environment();
+  // The current directory's absolute path, from getcwd; empty when the system cannot
+  // tell it.
+  std::string CurrentDirectory();
+  // The system's default search path, for an environment without PATH: from
+  // confstr(_CS_PATH); "/usr/bin:/bin" when the system names none.
+  std::string DefaultSearchPath();
+
+  // Starts the program and waits until it has ended.
   // The command gets the default handling of every signal the program handles or
   // ignores and the signal mask the program had; its standard input, output and error
   // are the program's. OutOfMemory when fork or execve fails with ENOMEM or EAGAIN,
@@ -34,7 +48,7 @@ class PosixProcess : public ProcessPort {
   // of them go on.
   // A command stopped by a key (Ctrl-Z) stops the program with it, the terminal given
   // back first; when the program goes on, so does the command, with the terminal.
-  StartOutcome Run(const ProcessStart& start) override;
+  StartOutcome Run(const ProcessStart& start);
 
  private:
   int terminalFd_;

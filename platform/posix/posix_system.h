@@ -33,6 +33,8 @@ class StandardOutputSink : public OutputSink {
   // Writes everything queued, across interruptions and short writes. On a failure the
   // rest of the queue is dropped and nothing is reported.
   void Flush() override;
+  // A line feed.
+  std::string_view LineEnd() const override { return "\n"; }
 
   static constexpr size_t kQueueLimit = 64 * 1024;
 

@@ -17,7 +17,7 @@
 
 namespace z27::posix {
 
-class PosixTerminal : public TerminalDevice {
+class PosixTerminal : public TerminalDevice, public TerminalModes {
  public:
   // The terminal open on inputFd (keys, answers) and outputFd (the screen); both are
   // the same terminal. The fds that ownedFd names (-1: none) are closed at the end.

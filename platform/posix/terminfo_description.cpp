@@ -8,6 +8,7 @@
 #undef lines
 
 #include "platform/pc_charset.h"
+#include "platform/posix/terminfo_parameters.h"
 
 namespace z27::posix {
 
@@ -37,6 +38,8 @@ bool FlagCapability(const char* name) { return tigetflag(const_cast<char*>(name)
 
 std::string WithParameters(const std::string& capability, long a, long b = 0) {
   if (capability.empty()) return {};
+  std::string plain;
+  if (ExpandPlainParameters(capability, a, b, plain)) return plain;
   std::string copy = capability;
   const char* out = tparm(copy.data(), a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
   return out == nullptr ? std::string() : std::string(out);

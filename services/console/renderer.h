@@ -21,8 +21,10 @@
 // shows.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal.h"
@@ -40,7 +42,10 @@ class Renderer : public Display {
   // cursor's move to the model's cursor, and the cursor's look where it changed: civis
   // and cnorm only when the visibility changes, the shape (Ss, Se) only when it changes
   // while the cursor is shown and the terminal has the strings. Nothing at all when the
-  // terminal already shows the model. Then screen.MarkShown().
+  // terminal already shows the model. Then screen.MarkShown(). When the write fails
+  // (the frame may have reached the terminal in part), what the terminal shows counts
+  // as unknown, and the next Present sets the scroll region to the whole terminal and
+  // draws everything.
   void Present(Screen& screen) override;
   // One BEL with the next Present, before its other bytes.
   void Bell() override;
@@ -62,18 +67,25 @@ class Renderer : public Display {
   using Grid = std::vector<Cell>;
 
   void TakeTerminalSize(const Screen& screen);
+  void ForgetTerminal();
   bool Dirty(const Screen& screen, const Grid& shown, int row, int column) const;
   bool Blank(const Cell& cell) const;
   bool Protected(int row, int column) const;
   std::string_view GlyphAt(const Screen& screen, int row, int column) const;
 
-  // The cheapest bytes that take the cursor from `from` to row, column (empty when it
-  // is there), or the move from home when the terminal has no cursor addressing.
-  std::string Move(const Cursor& from, int row, int column) const;
+  // The cheapest way to take the cursor from `from` to row, column (none when it is
+  // there, or when the terminal has no way), and its length in bytes.
+  struct Way {
+    enum Kind { None, Address, Home, Return, Relative } kind = None;
+    size_t cost = 0;
+  };
+  Way CheapestMove(const Cursor& from, int row, int column) const;
+  size_t MoveCost(const Cursor& from, int row, int column) const;
+  // Appends the bytes of the cheapest way.
+  void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
   const std::string& Address(int row, int column) const;
-  std::string Across(int row, int from, int to, bool& possible) const;
-  std::string Vertical(int from, int to, bool& possible) const;
-  static std::string Steps(const std::string& step, bool& possible);
+  size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
+  size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
   void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
@@ -91,9 +103,19 @@ class Renderer : public Display {
 
   TerminalDevice& device_;
   const TerminalDescription& description_;
-  std::string right_[257], left_[257], down_[257], up_[257];  // relative moves by n
+  // What the description tells, taken once.
+  bool autoRightMargin_;
+  bool eatNewlineGlitch_;
+  std::string home_, carriageReturn_, clearToEndOfLine_;
+  bool eraseCharacters_;
+  std::string_view glyphs_[256];
   uint8_t sameGlyph_[256];  // the first code that shows the same glyph
   int clearCost_ = 0;
+  // The relative moves by n (1 to 256), each worked out when first needed.
+  enum Direction { Right, Left, Down, Up };
+  const std::string& Relative(Direction direction, int n) const;
+  mutable std::string moves_[4][257];
+  mutable std::bitset<257> movesKnown_[4];
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;
@@ -108,6 +130,7 @@ class Renderer : public Display {
   bool shapeKnown_ = true;
   CursorShape shape_ = CursorShape::StartUp;
   bool attributesSet_ = false;
+  bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed

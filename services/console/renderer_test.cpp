@@ -2,11 +2,13 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/support/fake_description.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/reduced_description.h"
 #include "tests/support/terminal_model.h"
 
 namespace z27 {
@@ -234,10 +236,11 @@ struct PropertyCase {
   int width, height;
 };
 
-void CheckShows(const TerminalModel& terminal, const Screen& screen, const FakeDescription& d) {
+void CheckShows(const TerminalModel& terminal, const Screen& screen, const TerminalDescription& d) {
   for (int row = 1; row <= screen.Height(); ++row) {
     for (int column = 1; column <= screen.Width(); ++column) {
-      bool protectedCell = d.am && !d.xenl && row == terminal.rows && column == terminal.columns;
+      bool protectedCell = d.AutoRightMargin() && !d.EatNewlineGlitch() && row == terminal.rows &&
+                           column == terminal.columns;
       if (protectedCell || screen.At(row, column) == kUnknownCell) continue;
       ASSERT_EQ(terminal.At(row, column), d.Glyph(screen.At(row, column).code))
           << "row " << row << " column " << column;
@@ -295,6 +298,38 @@ void RandomChange(Screen& screen, std::mt19937& random) {
   screen.cursor = TerminalPosition{1 + pick(screen.Height()), 1 + pick(screen.Width())};
 }
 
+// Presents random changes of a model of width x height on a terminal of the size
+// given, described by `description`, and checks after every Present that the terminal
+// shows the model exactly.
+void PresentRandomChanges(const TerminalDescription& description, int terminalRows,
+                          int terminalColumns, int width, int height, unsigned seed) {
+  RecordingDevice device;
+  device.size = TerminalSize{terminalRows, terminalColumns};
+  TerminalModel terminal(terminalRows, terminalColumns, description.AutoRightMargin(),
+                         description.EatNewlineGlitch());
+  Renderer renderer(device, description);
+  Screen screen(width, height);
+  std::mt19937 random(seed);
+  for (int step = 0; step < 400; ++step) {
+    for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
+    renderer.Present(screen);
+    ASSERT_LE(device.writes.size(), 1u);
+    // Only a clear may blank what lies beyond the model.
+    bool cleared = false;
+    for (const std::string& bytes : device.writes) {
+      Show(terminal, bytes);
+      cleared = cleared || bytes.find(description.ClearScreen()) != std::string::npos;
+    }
+    device.writes.clear();
+    SCOPED_TRACE("step " + std::to_string(step));
+    CheckShows(terminal, screen, description);
+    if (cleared) MarkBeyond(terminal, screen);
+    CheckBeyond(terminal, screen);
+    ASSERT_EQ(terminal.wrapScrolls, 0);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 TEST(RendererPropertyTest, TheTerminalShowsExactlyTheModel) {
   const PropertyCase cases[] = {
       {true, true, true, true, true, 25, 80, 80, 25},
@@ -312,30 +347,22 @@ TEST(RendererPropertyTest, TheTerminalShowsExactlyTheModel) {
     description.hasEch = c.ech;
     description.utf8 = c.utf8;
     description.SetGlyphs();
-    RecordingDevice device;
-    device.size = TerminalSize{c.terminalRows, c.terminalColumns};
-    TerminalModel terminal(c.terminalRows, c.terminalColumns, c.am, c.xenl);
-    Renderer renderer(device, description);
-    Screen screen(c.width, c.height);
-    std::mt19937 random(c.terminalColumns * 1000 + c.am * 10 + c.xenl);
-    for (int step = 0; step < 400; ++step) {
-      for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
-      renderer.Present(screen);
-      ASSERT_LE(device.writes.size(), 1u);
-      // Only a clear may blank what lies beyond the model.
-      bool cleared = false;
-      for (const std::string& bytes : device.writes) {
-        Show(terminal, bytes);
-        cleared = cleared || bytes.find(description.ClearScreen()) != std::string::npos;
-      }
-      device.writes.clear();
-      SCOPED_TRACE("step " + std::to_string(step));
-      CheckShows(terminal, screen, description);
-      if (cleared) MarkBeyond(terminal, screen);
-      CheckBeyond(terminal, screen);
-      ASSERT_EQ(terminal.wrapScrolls, 0);
-      if (HasFailure()) return;
-    }
+    PresentRandomChanges(description, c.terminalRows, c.terminalColumns, c.width, c.height,
+                         static_cast<unsigned>(c.terminalColumns * 1000 + c.am * 10 + c.xenl));
+    if (HasFailure()) return;
+  }
+}
+
+// The same on terminals that lack a capability: each comes out exact, on a terminal as
+// large as the model and on a larger one.
+TEST(RendererPropertyTest, TerminalsWithoutACapabilityShowExactlyTheModel) {
+  FakeDescription full;
+  for (const Reduction& reduction : TerminalReductions()) {
+    ReducedDescription description(full, reduction.without);
+    SCOPED_TRACE(reduction.name);
+    PresentRandomChanges(description, 25, 80, 80, 25, 11);
+    PresentRandomChanges(description, 14, 45, 40, 12, 12);
+    if (HasFailure()) return;
   }
 }
 
@@ -363,6 +390,54 @@ TEST(RendererPropertyTest, WithoutCursorLeftTheTerminalStillShowsExactlyTheModel
     CheckShows(terminal, screen, description);
     if (HasFailure()) return;
   }
+}
+
+// A device whose writes fail now and then, after the terminal took the frame in part
+// (up to a control sequence) or not at all.
+class FailingDevice : public RecordingDevice {
+ public:
+  explicit FailingDevice(unsigned seed) : random_(seed) {}
+  bool Write(std::string_view bytes) override {
+    if (random_() % 3 != 0) return RecordingDevice::Write(bytes);
+    std::vector<size_t> starts = {0};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\x1b') starts.push_back(i);
+    }
+    writes.emplace_back(bytes.substr(0, starts[random_() % starts.size()]));
+    ++failures;
+    return false;
+  }
+  int failures = 0;
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(RendererPropertyTest, AfterAFailedWriteTheNextFrameDrawsEverything) {
+  FakeDescription description;
+  FailingDevice device(5);
+  device.size = TerminalSize{25, 80};
+  TerminalModel terminal(25, 80, true, true);
+  Renderer renderer(device, description);
+  Screen screen(80, 25);
+  std::mt19937 random(3);
+  bool failed = false;
+  for (int step = 0; step < 300; ++step) {
+    for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
+    int failuresBefore = device.failures;
+    renderer.Present(screen);
+    for (const std::string& bytes : device.writes) Show(terminal, bytes);
+    device.writes.clear();
+    if (device.failures != failuresBefore) {
+      failed = true;
+      continue;  // the terminal shows what it got; the next frame must mend it
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + (failed ? ", after a failed write" : ""));
+    CheckShows(terminal, screen, description);
+    if (HasFailure()) return;
+    failed = false;
+  }
+  EXPECT_GT(device.failures, 10);
 }
 
 TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells) {

@@ -55,8 +55,7 @@ void TextConsole::NewLineOnScreen() {
 
 void TextConsole::WriteRedirectedChar(uint8_t c) {
   if (c == '\r' || c == '\n') {
-    // The platform's line end is a single line feed.
-    setup_.redirectedOutput->Write("\n");
+    setup_.redirectedOutput->Write(setup_.redirectedOutput->LineEnd());
     redirectedColumn_ = 1;
   } else {
     char byte = static_cast<char>(c);
@@ -296,6 +295,11 @@ void TextConsole::WriteToScreen(std::string_view text) {
 
 void TextConsole::WriteToRedirectedOutput(std::string_view bytes) {
   if (OutputRedirected()) setup_.redirectedOutput->Write(bytes);
+}
+
+std::string_view TextConsole::RedirectedLineEnd() const {
+  assert(OutputRedirected());
+  return setup_.redirectedOutput->LineEnd();
 }
 
 void TextConsole::ShowCursor(CursorShape shape) {

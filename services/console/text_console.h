@@ -94,6 +94,9 @@ class TextConsole {
   void WriteToScreen(std::string_view text);
   // Writes bytes to redirected standard output; nothing when it is not redirected.
   void WriteToRedirectedOutput(std::string_view bytes);
+  // The line end of redirected standard output, the platform's (output_sink.h).
+  // REQUIRES: OutputRedirected().
+  std::string_view RedirectedLineEnd() const;
   // How the display's cursor looks while the program waits for a key.
   void ShowCursor(CursorShape shape);
   void HideCursor();

@@ -218,6 +218,19 @@ TEST(ConsoleRedirected, NoWrapAtTheLastColumn) {
   EXPECT_EQ(sink.text, std::string(85, 'y') + "\n");
 }
 
+TEST(ConsoleRedirected, LinesEndWithThePlatformsLineEnd) {
+  for (std::string lineEnd : {"\n", "\r\n"}) {
+    StringSink sink;
+    sink.lineEnd = lineEnd;
+    TextConsole console(ConsoleSetup{80, 25, nullptr, &sink});
+    console.PrintText("ab");
+    console.EndLine();
+    console.PutChar('\r');
+    console.NewLine();
+    EXPECT_EQ(sink.text, "ab" + lineEnd + lineEnd + lineEnd);
+  }
+}
+
 TEST_F(ConsoleTest, WriteToScreenTakesCrLfAsOneLineEnd) {
   console.SetPosition(3, 5);
   console.WriteToScreen("\r\nab\r\ncd");

@@ -185,12 +185,15 @@ DirectorySearch::~DirectorySearch() = default;
 void DirectorySearch::EndSearch() {
   stream_.reset();
   delivered_.clear();
+  std::string().swap(record_);
+  replayAt_ = 0;
+  recording_ = false;
 }
 
-void DirectorySearch::DeviceFailure(const std::source_location& where) {
+void DirectorySearch::DeviceFailure(const std::source_location& where, FileError error) {
   ServiceCall call(where);
   EndSearch();
-  RunTimeError(DeviceFailureError(z27::DeviceFailure::Other));
+  RunTimeError(DeviceFailureError(DeviceFailureOf(error)));
 }
 
 void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& attribute,
@@ -199,15 +202,27 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
     status = kEmptyPattern;
     return;
   }
-  EndSearch();
   std::string_view proper(pattern);
   proper = proper.substr(0, proper.find('\0'));
   if (NamesOtherDirectory(proper)) {
+    EndSearch();
     status = kPathNotFound;
     return;
   }
   pattern_ = FormOfPattern(proper);
   mask_ = static_cast<uint8_t>(attribute);
+  if (stream_ && recording_ && stream_->Unchanged()) {
+    // The search in progress stopped at its first entry (as the game check does) and
+    // the directory has not changed since its pass began: the new search goes on with
+    // that pass, from the names it has read already.
+    delivered_.clear();
+    replayAt_ = 0;
+    status = FindNextMatch(where);
+    if (status == kNoMoreFiles) status = kFileNotFound;
+    return;
+  }
+  EndSearch();
+  recording_ = true;
   FileError error = FileError::None;
   stream_ = files_.OpenCurrentDirectory(error);
   if (!stream_) {
@@ -226,7 +241,7 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
         status = kOutOfMemory;
         return;
       default:
-        DeviceFailure(where);
+        DeviceFailure(where, error);
     }
   }
   status = FindNextMatch(where);
@@ -234,20 +249,45 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
 }
 
 void DirectorySearch::FindNextEntry(int16_t& status, std::source_location where) {
+  // A search that goes on past its first entry is no pass for the next one to go on with.
+  recording_ = false;
   status = stream_ ? FindNextMatch(where) : kNoMoreFiles;
+}
+
+FileError DirectorySearch::NextEntry(KindHint& hint, bool& fresh) {
+  if (replayAt_ < record_.size()) {
+    hint = static_cast<KindHint>(record_[replayAt_]);
+    size_t length = static_cast<uint8_t>(record_[replayAt_ + 1]);
+    entry_.assign(record_, replayAt_ + 2, length);
+    replayAt_ += 2 + length;
+    fresh = false;
+    return FileError::None;
+  }
+  if (!recording_ && !record_.empty()) std::string().swap(record_);
+  fresh = true;
+  return stream_->Next(entry_, hint);
 }
 
 int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
   Form form;
   KindHint hint = KindHint::Unknown;
   for (;;) {
-    FileError error = stream_->Next(entry_, hint);
+    bool fresh = true;
+    FileError error = NextEntry(hint, fresh);
     if (error == FileError::NotFound) {
       EndSearch();
       return kNoMoreFiles;
     }
-    if (error != FileError::None) DeviceFailure(where);
-    if (!FormOfName(entry_, form) || !Matches(pattern_, form)) continue;
+    if (error != FileError::None) DeviceFailure(where, error);
+    if (!FormOfName(entry_, form)) continue;
+    if (fresh && recording_) {
+      // Only 8.3 names: no pattern matches any other.
+      record_.push_back(static_cast<char>(hint));
+      record_.push_back(static_cast<char>(entry_.size()));
+      record_ += entry_;
+      replayAt_ = record_.size();
+    }
+    if (!Matches(pattern_, form)) continue;
     std::string upper = UpperCaseName(entry_);
     if (delivered_.contains(upper)) continue;
     if (std::optional<EntryKind> kind = KindOf(hint)) {
@@ -266,7 +306,7 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
       error = files_.Details(entry_, details);
       if (error == FileError::NotFound) continue;  // gone since it was read
       // Any other failure to look at the entry could hide an active course.
-      if (error != FileError::None) DeviceFailure(where);
+      if (error != FileError::None) DeviceFailure(where, error);
       uint8_t attribute = AttributeOf(entry_, details);
       if (!Admitted(attribute, mask_)) continue;
       FillDetails(SearchArea, attribute, details);

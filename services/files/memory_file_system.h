@@ -3,7 +3,8 @@
 // renamed entry keeps its place. Faults can be planted: a failure to open the
 // directory, a device failure after some names were read or when an entry is
 // examined, a refusal of the next rename. The directory tells the kind of each entry
-// (a link only as a link), unless hintsUnknown is set.
+// (a link only as a link), unless hintsUnknown is set. A pass is unchanged while the
+// entries' names and kinds are the ones it found.
 #pragma once
 
 #include <algorithm>
@@ -90,7 +91,8 @@ class MemoryFileSystem : public FileSystem {
 
   std::vector<Entry> entries;
   FileError openError = FileError::None;
-  std::optional<size_t> ioErrorAfter;  // names read before reading fails with IoError
+  std::optional<size_t> ioErrorAfter;        // names read before reading fails with readError
+  FileError readError = FileError::IoError;  // how reading fails after ioErrorAfter names
   std::optional<std::pair<std::string, FileError>> detailsError;
   FileError renameError = FileError::None;
   bool hintsUnknown = false;  // the directory tells no kinds: every entry must be looked at
@@ -104,13 +106,20 @@ class MemoryFileSystem : public FileSystem {
    public:
     explicit Stream(MemoryFileSystem& owner) : owner_(owner), entries_(owner.entries) {}
     FileError Next(std::string& name, KindHint& hint) override {
-      if (owner_.ioErrorAfter && next_ >= *owner_.ioErrorAfter) return FileError::IoError;
+      if (owner_.ioErrorAfter && next_ >= *owner_.ioErrorAfter) return owner_.readError;
       if (next_ == entries_.size()) return FileError::NotFound;
       ++owner_.namesRead;
       const Entry& entry = entries_[next_++];
       name = entry.name;
       hint = owner_.hintsUnknown ? KindHint::Unknown : HintOf(entry.details.kind);
       return FileError::None;
+    }
+    bool Unchanged() override {
+      return owner_.entries.size() == entries_.size() &&
+             std::equal(entries_.begin(), entries_.end(), owner_.entries.begin(),
+                        [](const Entry& a, const Entry& b) {
+                          return a.name == b.name && a.details.kind == b.details.kind;
+                        });
     }
 
    private:

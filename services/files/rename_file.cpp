@@ -24,9 +24,8 @@ int ErrorNumberOf(FileError error) {
     case FileError::PermissionDenied:
       return errors::kPermissionDenied;
     case FileError::IoError:
-      return DeviceFailureError(DeviceFailure::Other);
     case FileError::NotReady:
-      return DeviceFailureError(DeviceFailure::NotReady);
+      return DeviceFailureError(DeviceFailureOf(error));
     case FileError::NameTooLong:
       return errors::kBadFileName;
     default:

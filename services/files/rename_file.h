@@ -18,7 +18,8 @@
 //   58 "File already exists" a file has the new name
 //   70 "Permission denied"   the directory or the file system may not be written
 //   74 "Rename across disks", 76 "Path not found", 57 "Device I/O error" (device
-//   failure), 5 "Illegal function call" for any other refusal.
+//   failure), 71 "Disk not ready" (a drive not ready), 5 "Illegal function call" for
+//   any other refusal.
 #pragma once
 
 #include <source_location>

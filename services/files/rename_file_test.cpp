@@ -138,8 +138,8 @@ TEST(RenameFile, SystemRefusalsBecomeRunTimeErrors) {
       {FileError::NotDirectory, 76},
       {FileError::PermissionDenied, 70},
       {FileError::IoError, 57},
-      {FileError::NameTooLong, 64},
       {FileError::NotReady, 71},
+      {FileError::NameTooLong, 64},
       {FileError::OutOfMemory, 5},
       {FileError::TooManyOpen, 5},
       {FileError::Other, 5},
@@ -181,8 +181,9 @@ TEST(RenameFile, OnlyAnOrdinaryFileIsRenamed) {
 
 TEST(RenameFile, AFailureToLookAtTheOldFileIsMappedLikeARefusedRename) {
   const std::pair<FileError, int> cases[] = {
-      {FileError::NotFound, 53},   {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
-      {FileError::OutOfMemory, 5}, {FileError::TooManyOpen, 5},       {FileError::Other, 5},
+      {FileError::NotFound, 53}, {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
+      {FileError::NotReady, 71}, {FileError::OutOfMemory, 5},       {FileError::TooManyOpen, 5},
+      {FileError::Other, 5},
   };
   for (const auto& [error, number] : cases) {
     MemoryFileSystem files;

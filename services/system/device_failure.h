@@ -3,13 +3,16 @@
 // When the system reports a device failure during one of the program's own file
 // operations (a directory search, a rename), the operation is abandoned and the
 // service raises the run-time error that DeviceFailureError names for the kind of
-// failure. On POSIX the file operations report device failures as error codes; the
-// file system maps EIO (an I/O error while a directory is read or a file examined or
-// renamed) to DeviceFailure::Other on a disk, that is error 57, "Device I/O error".
+// failure. The file system reports device failures as FileError values
+// (platform/file_system.h): IoError (on POSIX EIO, an I/O error while a directory is
+// read or a file examined or renamed) is DeviceFailure::Other on a disk, that is error
+// 57, "Device I/O error"; NotReady (a drive without its medium, as Windows reports it)
+// is DeviceFailure::NotReady, error 71, "Disk not ready".
 //
 // Header only, so that the file services can use it without a library of their own.
 #pragma once
 
+#include "platform/file_system.h"
 #include "services/system/run_time_error.h"
 
 namespace z27 {
@@ -55,6 +58,12 @@ constexpr int DeviceFailureError(DeviceFailure kind, DeviceKind device = DeviceK
       return errors::kDeviceIoError;
   }
   return errors::kDeviceIoError;
+}
+
+// The kind of device failure that a failed file operation reports: a drive that is not
+// ready is NotReady; every other failure of the device is Other.
+constexpr DeviceFailure DeviceFailureOf(FileError error) {
+  return error == FileError::NotReady ? DeviceFailure::NotReady : DeviceFailure::Other;
 }
 
 }  // namespace z27

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
-#include <system_error>
 
 namespace z27 {
 namespace {
@@ -259,7 +259,8 @@ bool ReachesLargestFinite(uint64_t mantissa, int mantissaDigits, int64_t power) 
 }
 
 // mantissa * 10^power rounded once to the nearest double, ties to even. The decimal
-// text "<mantissa>e<power>" is handed to the library's correctly rounded conversion.
+// text "<mantissa>e<power>" is handed to the C library's correctly rounded strtod (the
+// program never changes its locale: the decimal point is ".").
 double RoundToDouble(uint64_t mantissa, int64_t power) {
   if (mantissa == 0) return 0;
   // Most answers are small: when the mantissa and the power of ten are both exact
@@ -270,17 +271,17 @@ double RoundToDouble(uint64_t mantissa, int64_t power) {
     return power < 0 ? exact / scale : exact * scale;
   }
   constexpr size_t kMantissaRoom = 20;  // 18 digits and room to spare
-  char buffer[kMantissaRoom + 24];
+  char buffer[kMantissaRoom + 24];      // with room for the NUL
   char* end = std::to_chars(buffer, buffer + kMantissaRoom, mantissa).ptr;
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer, power).ptr;
-  double value = 0;
-  auto [ptr, error] = std::from_chars(buffer, end, value, std::chars_format::scientific);
-  assert(ptr == end);
-  // Out of range here can only mean too small: the largest magnitudes were turned
-  // away as an overflow before. Too small rounds to 0.
-  assert(error == std::errc() || (error == std::errc::result_out_of_range && power < 0));
-  return error == std::errc() ? value : 0;
+  *end = '\0';
+  // The largest magnitudes were turned away as an overflow before; too small a value
+  // comes back as 0.
+  char* stop = nullptr;
+  double value = std::strtod(buffer, &stop);
+  assert(stop == end);
+  return value;
 }
 
 NumberResult ParseDecimal(std::string_view text, size_t pos) {
@@ -318,7 +319,9 @@ WholeNumberResult RoundToInt16(double value) {
   double magnitude = std::fabs(value);
   double below = std::floor(magnitude);
   double fraction = magnitude - below;
-  bool up = fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0);
+  // From 2^53 on every double is even; below it the floor fits a whole number exactly.
+  bool odd = below < static_cast<double>(kExactMantissa) && (static_cast<uint64_t>(below) & 1) != 0;
+  bool up = fraction > 0.5 || (fraction == 0.5 && odd);
   double rounded = std::copysign(up ? below + 1 : below, value);
   if (rounded < INT16_MIN || rounded > INT16_MAX) return {ConversionStatus::Overflow, 0};
   return {ConversionStatus::Ok, static_cast<int16_t>(rounded)};

@@ -49,12 +49,17 @@ void AppendHex4(std::string& text, uint16_t value) {
   for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
 }
 
-// Redirected standard output ends its lines with a single line feed.
-std::string WithLineFeeds(std::string_view text) {
+// Redirected standard output ends its lines with the platform's line end: each CR LF
+// pair and each lone CR of the texts becomes one.
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
   std::string bytes;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    bytes += text[i] == '\r' ? '\n' : text[i];
+    if (text[i] != '\r') {
+      bytes += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    bytes += lineEnd;
   }
   return bytes;
 }
@@ -145,7 +150,8 @@ void ProgramEnd::Write(std::string_view text) {
   if (setup_.startUp.outputIsConsole) {
     setup_.console.WriteToScreen(text);
   } else {
-    setup_.console.WriteToRedirectedOutput(WithLineFeeds(text));
+    TextConsole& console = setup_.console;
+    console.WriteToRedirectedOutput(WithLineEnds(text, console.RedirectedLineEnd()));
   }
 }
 

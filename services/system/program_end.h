@@ -13,7 +13,8 @@
 // The texts of this module do not go through the console's print statements: when
 // standard output is the terminal they go onto the screen from the console position
 // and move it on like printed text; when standard output is redirected they go there,
-// with a line feed for each line end, and nothing of them reaches the screen.
+// with the platform's line end (output_sink.h) for each line end, and nothing of them
+// reaches the screen.
 //
 // Not for: deciding that the run must end (the course selection and the services do
 // that), or where a run-time error happened (run_time_error.h gives the place).
@@ -67,9 +68,9 @@ struct StartUpRecord {
 
 struct ProgramEndSetup {
   TextConsole& console;
-  KeySource* keys = nullptr;           // the terminal's keys; nullptr without a terminal
-  TerminalDevice* terminal = nullptr;  // left out of raw mode at the end; may be nullptr
-  SystemPort& system;                  // ends the process
+  KeySource* keys = nullptr;          // the terminal's keys; nullptr without a terminal
+  TerminalModes* terminal = nullptr;  // left out of raw mode at the end; may be nullptr
+  SystemPort& system;                 // ends the process
   StartUpRecord startUp;
 };
 

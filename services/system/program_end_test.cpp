@@ -246,6 +246,13 @@ TEST_F(ProgramEndTest, WorksWithoutKeysOrTerminal) {
   EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(ProgramEndTest, RedirectedReportEndsItsLinesWithThePlatformsLineEnd) {
+  sink_.lineEnd = "\r\n";
+  Start(true, false);
+  EXPECT_EQ(ReportFailure(), 0);
+  EXPECT_EQ(sink_.text, "\r\n" + kFileExists + "\r\n");
+}
+
 TEST_F(ProgramEndTest, NumberWithoutTextIsUnprintable) {
   Start(true, false);
   EXPECT_EQ(ReportFailure(200), 0);

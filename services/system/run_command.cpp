@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <string_view>
-#include <utility>
 
 #include "services/system/run_time_error.h"
 
@@ -11,13 +10,6 @@ namespace z27 {
 namespace {
 
 constexpr std::string_view kOneCommand = "/C ";
-constexpr std::string_view kComspec = "COMSPEC=";
-constexpr std::string_view kPath = "PATH=";
-constexpr std::string_view kDefaultInterpreter = "/bin/sh";
-
-bool BeginsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
 
 }  // namespace
 
@@ -27,55 +19,15 @@ std::string ArgumentText(const std::string& command) {
   return std::string(kOneCommand) + command;
 }
 
-std::string InterpreterPath(const std::vector<std::string>& environment) {
-  for (const std::string& entry : environment) {
-    if (BeginsWith(entry, kComspec)) return entry.substr(kComspec.size());
-  }
-  return std::string(kDefaultInterpreter);
-}
-
-std::vector<std::string> InterpreterArguments(const std::string& path,
-                                              const std::string& argumentText) {
-  std::vector<std::string> arguments{path};
-  if (BeginsWith(argumentText, kOneCommand)) {
-    arguments.push_back("-c");
-    arguments.push_back(argumentText.substr(kOneCommand.size()));
-  }
-  return arguments;
-}
-
-std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
-                                            const std::string& currentDirectory,
-                                            const std::string& defaultSearchPath) {
-  bool usable = !currentDirectory.empty() && currentDirectory.find(':') == std::string::npos;
-  const std::string here = usable ? currentDirectory : std::string(1, '.');
-  auto path = std::find_if(environment.begin(), environment.end(),
-                           [](const std::string& entry) { return BeginsWith(entry, kPath); });
-  if (path == environment.end()) {
-    std::string entry(kPath);
-    entry.append(here).append(":").append(defaultSearchPath);
-    environment.push_back(std::move(entry));
-  } else {
-    path->insert(kPath.size(), here + ":");
-  }
-  return environment;
-}
-
 CommandLauncher::CommandLauncher(const CommandLauncherSetup& setup) : setup_(setup) {}
 
 void CommandLauncher::RunCommand(const std::string& command, std::source_location where) {
   ServiceCall call(where);
   if (command.size() > kMaxCommandLength) RunTimeError(errors::kIllegalFunctionCall);
-  ProcessPort& processes = setup_.processes;
-  std::vector<std::string> environment = processes.Environment();
-  ProcessStart start;
-  start.path = InterpreterPath(environment);
-  start.arguments = InterpreterArguments(start.path, ArgumentText(command));
-  start.environment = CommandEnvironment(std::move(environment), processes.CurrentDirectory(),
-                                         processes.DefaultSearchPath());
+  const std::string argumentText = ArgumentText(command);
 
   StepAside();
-  StartOutcome outcome = processes.Run(start);
+  StartOutcome outcome = setup_.processes.RunInterpreter(argumentText);
   TakeBack();
 
   if (outcome == StartOutcome::OutOfMemory) RunTimeError(errors::kOutOfMemory);

@@ -1,13 +1,10 @@
 // The command launch: runs one command line through the command interpreter and waits
 // until the interpreter has ended.
 //
-// The interpreter is the program that the environment variable COMSPEC names (spelled
-// exactly so, the first such entry), else /bin/sh. A command is given to it as the two
-// arguments "-c" and the command text, the interpreter's own form of "/C " and the
-// command; an empty command starts the interpreter alone, so that it waits for the
-// user's own commands. The command's environment is the program's own, except that PATH
-// begins with the current directory: the interpreter finds the game there before it
-// looks along the search path.
+// The interpreter gets the argument text "/C " and the command; an empty command starts
+// the interpreter alone, so that it waits for the user's own commands. Which program the
+// interpreter is, how it takes that text and what environment the command gets, the
+// platform decides (platform/process.h).
 //
 // While the command runs the program steps aside: the console's cursor is shown at the
 // console position, the terminal goes back to the mode it had at start, and the
@@ -21,7 +18,6 @@
 #include <cstddef>
 #include <source_location>
 #include <string>
-#include <vector>
 
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -31,7 +27,7 @@ namespace z27 {
 
 struct CommandLauncherSetup {
   TextConsole& console;
-  TerminalDevice* terminal = nullptr;  // nullptr without a terminal
+  TerminalModes* terminal = nullptr;  // nullptr without a terminal
   ProcessPort& processes;
 };
 
@@ -65,22 +61,5 @@ class CommandLauncher {
 // The argument text of a command: "/C " and the command, or empty for an empty command.
 // REQUIRES: command.size() <= CommandLauncher::kMaxCommandLength.
 std::string ArgumentText(const std::string& command);
-
-// The interpreter's path: the rest of the first entry that begins with "COMSPEC="
-// exactly, else "/bin/sh".
-std::string InterpreterPath(const std::vector<std::string>& environment);
-
-// The interpreter's argv: its path, then "-c" and the command for an argument text that
-// begins with "/C ", nothing more for an empty one.
-std::vector<std::string> InterpreterArguments(const std::string& path,
-                                              const std::string& argumentText);
-
-// The program's environment with the current directory put at the front of the first
-// PATH entry ("PATH=" exactly); an environment without one gets PATH with the current
-// directory and the system's default search path. The current directory is "." when
-// the system cannot tell it or a PATH cannot hold it (it contains ":").
-std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
-                                            const std::string& currentDirectory,
-                                            const std::string& defaultSearchPath);
 
 }  // namespace z27

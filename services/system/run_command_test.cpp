@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_process.h"
 #include "services/system/run_time_error.h"
 #include "tests/support/fake_terminal.h"
 
@@ -19,21 +15,17 @@ namespace {
 class FakeProcesses : public ProcessPort {
  public:
   FakeProcesses(Log& log, const TextConsole& console) : log_(log), console_(console) {}
-  std::vector<std::string> Environment() override { return environment; }
-  std::string CurrentDirectory() override { return "/games/zavo"; }
-  std::string DefaultSearchPath() override { return "/usr/bin:/bin"; }
-  StartOutcome Run(const ProcessStart& start) override {
+  StartOutcome RunInterpreter(std::string_view argumentText) override {
     // What the command finds: the console's cursor shown where the output stands.
     const Screen& screen = console_.screen();
     log_.push_back("run, cursor " + std::string(screen.cursorVisible ? "shown" : "hidden") +
                    " at " + std::to_string(screen.cursor.row) + "," +
                    std::to_string(screen.cursor.column));
-    started = start;
+    started = std::string(argumentText);
     return outcome;
   }
-  std::vector<std::string> environment{"HOME=/home/player", "PATH=/usr/bin:/bin"};
   StartOutcome outcome = StartOutcome::Ran;
-  std::optional<ProcessStart> started;
+  std::optional<std::string> started;  // the argument text of the last start
 
  private:
   Log& log_;
@@ -71,13 +63,9 @@ class RunCommandTest : public ::testing::Test {
   CommandLauncher launcher{CommandLauncherSetup{console, &terminal, processes}};
 };
 
-TEST_F(RunCommandTest, GolfGoesToTheInterpreterFromComspecAsDashC) {
-  processes.environment = {"PATH=/usr/bin", "COMSPEC=D:\\COMMAND.COM"};
+TEST_F(RunCommandTest, GolfGoesToTheInterpreterAfterSlashC) {
   EXPECT_EQ(Run("GOLF"), std::nullopt);
-  ASSERT_TRUE(processes.started);
-  EXPECT_EQ(processes.started->path, "D:\\COMMAND.COM");
-  EXPECT_EQ(processes.started->arguments,
-            (std::vector<std::string>{"D:\\COMMAND.COM", "-c", "GOLF"}));
+  EXPECT_EQ(processes.started, "/C GOLF");
 }
 
 TEST_F(RunCommandTest, StepsAsideAndTakesBackInOrder) {
@@ -108,7 +96,7 @@ TEST_F(RunCommandTest, AnAnswerBeyondTheScreenIsKeptOnIt) {
 TEST_F(RunCommandTest, CommandOf124CharactersRunsAndOf125IsAnIllegalFunctionCall) {
   std::string longest(124, 'G');
   EXPECT_EQ(Run(longest), std::nullopt);
-  EXPECT_EQ(processes.started->arguments[2], longest);
+  EXPECT_EQ(processes.started, "/C " + longest);
   EXPECT_EQ(ArgumentText(longest).size(), 127u);
 
   log.clear();
@@ -125,7 +113,7 @@ TEST_F(RunCommandTest, CommandOf124CharactersRunsAndOf125IsAnIllegalFunctionCall
 TEST_F(RunCommandTest, EmptyCommandStartsTheInterpreterAlone) {
   EXPECT_EQ(ArgumentText(""), "");
   EXPECT_EQ(Run(""), std::nullopt);
-  EXPECT_EQ(processes.started->arguments, (std::vector<std::string>{"/bin/sh"}));
+  EXPECT_EQ(processes.started, "");
 }
 
 TEST_F(RunCommandTest, RefusedStartsAreRunTimeErrorsAfterEverythingWasTakenBack) {
@@ -149,150 +137,6 @@ TEST_F(RunCommandTest, WorksWithoutATerminal) {
   alone.RunCommand("GOLF");
   EXPECT_EQ(log, (Log{"run, cursor shown at 1,4"}));
   EXPECT_EQ(At(), (Position{1, 4}));
-}
-
-TEST(InterpreterPath, FirstExactComspecOrTheShell) {
-  struct Case {
-    std::vector<std::string> environment;
-    std::string path;
-  };
-  const Case cases[] = {
-      {{}, "/bin/sh"},
-      {{"COMSPEC=D:\\COMMAND.COM"}, "D:\\COMMAND.COM"},
-      {{"comspec=/bin/lower"}, "/bin/sh"},
-      {{"ComSpec=/bin/mixed"}, "/bin/sh"},
-      {{"COMSPECX=/bin/other", "COMSPEC"}, "/bin/sh"},
-      {{"COMSPEC=/bin/first", "COMSPEC=/bin/second"}, "/bin/first"},
-      {{"HOME=/", "COMSPEC=/opt/my shell"}, "/opt/my shell"},
-      {{"COMSPEC="}, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(InterpreterPath(c.environment), c.path);
-}
-
-TEST(InterpreterArguments, SlashCBecomesDashC) {
-  EXPECT_EQ(InterpreterArguments("/bin/sh", "/C GOLF"),
-            (std::vector<std::string>{"/bin/sh", "-c", "GOLF"}));
-  EXPECT_EQ(InterpreterArguments("/bin/sh", "/C GOLF a  \"b\""),
-            (std::vector<std::string>{"/bin/sh", "-c", "GOLF a  \"b\""}));
-  EXPECT_EQ(InterpreterArguments("/bin/sh", ""), (std::vector<std::string>{"/bin/sh"}));
-}
-
-TEST(CommandEnvironment, PathBeginsWithTheCurrentDirectory) {
-  struct Case {
-    std::vector<std::string> environment;
-    std::string currentDirectory;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
-      {{"HOME=/h", "PATH=/usr/bin:/bin", "TERM=xterm"},
-       "/games/zavo",
-       {"HOME=/h", "PATH=/games/zavo:/usr/bin:/bin", "TERM=xterm"}},
-      {{"PATH="}, "/g", {"PATH=/g:"}},
-      {{"HOME=/h"}, "/g", {"HOME=/h", "PATH=/g:/usr/bin:/bin"}},
-      {{"path=/x"}, "/g", {"path=/x", "PATH=/g:/usr/bin:/bin"}},
-      {{"PATH=/a", "PATH=/b"}, "/g", {"PATH=/g:/a", "PATH=/b"}},
-      {{"PATH=/a"}, "/odd:dir", {"PATH=.:/a"}},
-      {{"PATH=/a"}, "", {"PATH=.:/a"}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CommandEnvironment(c.environment, c.currentDirectory, "/usr/bin:/bin"), c.expected);
-  }
-}
-
-// --- With the system's own processes ---------------------------------------------------
-
-// The real process port, with an environment of the test's choosing.
-class TestProcesses : public posix::PosixProcess {
- public:
-  std::vector<std::string> Environment() override { return environment; }
-  std::vector<std::string> environment;
-};
-
-// A temporary game directory that is the current directory while the test runs.
-class InGameDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/z27_run_command_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::filesystem::canonical(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    processes.environment = {"PATH=/usr/bin:/bin", "HOME=/nonexistent"};
-    console.ClearScreen();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string Write(const std::string& name, const std::string& text, bool executable = true) {
-    std::filesystem::path path = dir_ / name;
-    std::ofstream(path) << text;
-    if (executable) {
-      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    }
-    return path.string();
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  bool Exists(const std::string& name) { return std::filesystem::exists(dir_ / name); }
-  std::optional<int> Run(const std::string& command) {
-    try {
-      launcher.RunCommand(command);
-    } catch (const RunTimeFailure& failure) {
-      return failure.number;
-    }
-    return std::nullopt;
-  }
-
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
-  TextConsole console{ConsoleSetup{}};
-  TestProcesses processes;
-  CommandLauncher launcher{CommandLauncherSetup{console, nullptr, processes}};
-};
-
-TEST_F(InGameDirectory, TheShellFindsTheGameInTheCurrentDirectoryFirst) {
-  Write("GOLF", "#!/bin/sh\necho \"game in $PWD: $PATH\" > ran\n");
-  EXPECT_EQ(Run("GOLF"), std::nullopt);
-  EXPECT_EQ(Read("ran"), "game in " + dir_.string() + ": " + dir_.string() + ":/usr/bin:/bin\n");
-}
-
-TEST_F(InGameDirectory, ComspecScriptGetsDashCAndTheCommand) {
-  std::string shell = Write("myshell", "#!/bin/sh\necho \"$# [$1] [$2]\" > args\n");
-  processes.environment.push_back("COMSPEC=" + shell);
-  EXPECT_EQ(Run("GOLF /X"), std::nullopt);
-  EXPECT_EQ(Read("args"), "2 [-c] [GOLF /X]\n");
-  EXPECT_EQ(Run(""), std::nullopt);
-  EXPECT_EQ(Read("args"), "0 [] []\n");
-  std::string longest = std::string(124, 'A');
-  EXPECT_EQ(Run(longest), std::nullopt);
-  EXPECT_EQ(Read("args"), "2 [-c] [" + longest + "]\n");
-  std::filesystem::remove(dir_ / "args");
-  EXPECT_EQ(Run(longest + "A"), 5);
-  EXPECT_FALSE(Exists("args"));
-}
-
-TEST_F(InGameDirectory, InterpreterThatCannotStartIsAnIllegalFunctionCall) {
-  std::string notExecutable = Write("plain", "#!/bin/sh\necho ran > ran\n", false);
-  std::string noFormat = Write("noformat", "\x01\x02 not a program\n");
-  for (std::string path :
-       {dir_.string() + "/missing", notExecutable, noFormat, dir_.string(), std::string()}) {
-    processes.environment = {"COMSPEC=" + path};
-    EXPECT_EQ(Run("GOLF"), 5) << path;
-  }
-  EXPECT_FALSE(Exists("ran"));
-}
-
-TEST_F(InGameDirectory, TheGameEndingBadlyIsNotLookedAt) {
-  for (std::string game : {"exit 3", "kill -KILL $$", "kill -TERM $$"}) {
-    Write("GOLF", "#!/bin/sh\n" + game + "\n");
-    EXPECT_EQ(Run("GOLF"), std::nullopt) << game;
-  }
-  EXPECT_EQ(Run("no_such_game_anywhere 2>/dev/null"), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/platform_facts.h"
+
 namespace z27 {
 namespace {
 
@@ -18,18 +20,20 @@ uint16_t Hash16(std::string_view text) {
   return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-std::string_view BaseName(std::string_view path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
+
+std::string_view FileNameOf(std::string_view path, std::string_view separators) {
+  auto cut = path.find_last_of(separators);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
 
 FailurePlace PlaceOf(const std::source_location& where) {
   // The file's name, not its path, so that the place does not depend on where the
   // sources were checked out; the column tells apart two calls on one line.
-  return FailurePlace{static_cast<uint16_t>(Hash16(BaseName(where.file_name())) + where.column()),
-                      static_cast<uint16_t>(where.line())};
+  return FailurePlace{
+      static_cast<uint16_t>(Hash16(FileNameOf(where.file_name(), FileNameSeparators())) +
+                            where.column()),
+      static_cast<uint16_t>(where.line())};
 }
 
 ServiceCall::ServiceCall(const std::source_location& where) : outermost_(!callInProgress) {

@@ -58,5 +58,21 @@ TEST(FailurePlace, OutsideEveryServiceCallIsZero) {
   EXPECT_EQ(failure->place, FailurePlace{});
 }
 
+TEST(FileNameOf, CutAtTheLastSeparator) {
+  struct Case {
+    const char* path;
+    const char* separators;
+    const char* name;
+  } cases[] = {
+      {"/src/z27/app/course_choice.cpp", "/", "course_choice.cpp"},
+      {"app/course_choice.cpp", "/", "course_choice.cpp"},
+      {"course_choice.cpp", "/", "course_choice.cpp"},
+      {"C:\\src\\z27/app\\course_choice.cpp", "/", "app\\course_choice.cpp"},
+      {"C:\\src\\z27/app\\course_choice.cpp", "/\\", "course_choice.cpp"},
+      {"/src/z27/", "/", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileNameOf(c.path, c.separators), c.name) << c.path;
+}
+
 }  // namespace
 }  // namespace z27

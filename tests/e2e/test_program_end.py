@@ -104,8 +104,13 @@ class RunTimeErrors(z27e2e.E2ETest):
                     with GameDir(["ABC.Z27", "ABC.Z20"]) as game, \
                             Terminal(game.path, command=shlex.quote(z27e2e.Z27) + " " + form) \
                             as term:
-                        typed = "<" not in form  # the input is the terminal
-                        self.assertEqual(term.wait_exit(press="x" if typed else None), 0, form)
+                        # A key for the key prompt, only once it is shown.
+                        ended = os.path.join(term.state, "rc")
+                        term.wait_for(lambda rows: os.path.exists(ended) or
+                                      any("Hit any key" in row for row in rows))
+                        if not os.path.exists(ended):
+                            self.assertEqual(term.press_until_exit("x"), 0, form)
+                        self.assertEqual(term.wait_exit(), 0, form)
                         self.assertTrue(term.mode_restored(), form)
                         seen.append((term.screen(), term.cursor()))
                 self.assertEqual(seen[0], seen[1])

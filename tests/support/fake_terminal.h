@@ -1,8 +1,8 @@
-// Test doubles for the terminal device.
+// Test doubles for the terminal.
 //
 // RecordingDevice keeps every write and answers Size with a size the test sets; it is
-// the device of the renderer's tests. LoggingTerminal writes into a shared log what the
-// housekeeping around a command and at the end does with the terminal ("raw" and
+// the device of the renderer's tests. LoggingTerminal (its modes) writes into a shared
+// log what the housekeeping around a command and at the end does with the terminal ("raw" and
 // "cooked" for the modes, "query <timeout>" for the cursor question), so that a test
 // can check the order of those steps against its other doubles.
 #pragma once
@@ -26,9 +26,6 @@ class RecordingDevice : public TerminalDevice {
   TerminalSize Size() override { return size; }
   bool TakeResized() override { return std::exchange(resized, false); }
   int ReadByte(int) override { return kGone; }
-  void EnterRawMode() override {}
-  void LeaveRawMode() override {}
-  std::optional<TerminalPosition> QueryCursorPosition(int) override { return std::nullopt; }
 
   // The last write; empty when nothing was written.
   std::string Last() const { return writes.empty() ? "" : writes.back(); }
@@ -40,14 +37,10 @@ class RecordingDevice : public TerminalDevice {
 
 using Log = std::vector<std::string>;
 
-class LoggingTerminal : public TerminalDevice {
+class LoggingTerminal : public TerminalModes {
  public:
   // log must outlive the terminal.
   explicit LoggingTerminal(Log& log) : log_(log) {}
-  bool Write(std::string_view) override { return true; }
-  TerminalSize Size() override { return {}; }
-  bool TakeResized() override { return false; }
-  int ReadByte(int) override { return kTimedOut; }
   void EnterRawMode() override { log_.push_back("raw"); }
   void LeaveRawMode() override { log_.push_back("cooked"); }
   std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) override {

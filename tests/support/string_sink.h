@@ -14,13 +14,16 @@
 
 namespace z27 {
 
-// Everything written, in order, in `text`; `flushes` counts the calls of Flush.
+// Everything written, in order, in `text`; `flushes` counts the calls of Flush. Its
+// line end is a line feed, as on POSIX, unless the test sets another.
 class StringSink : public OutputSink {
  public:
   void Write(std::string_view bytes) override { text.append(bytes); }
   void Flush() override { ++flushes; }
+  std::string_view LineEnd() const override { return lineEnd; }
   std::string text;
   int flushes = 0;
+  std::string lineEnd = "\n";
 };
 
 // The bytes of a string, one at a time; nothing after the last.

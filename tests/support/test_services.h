@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/course_selection.h"
@@ -30,10 +31,7 @@ class NoKeys : public KeySource {
 
 class NoProcesses : public ProcessPort {
  public:
-  std::vector<std::string> Environment() override { return {}; }
-  std::string CurrentDirectory() override { return "/"; }
-  std::string DefaultSearchPath() override { return "/bin"; }
-  StartOutcome Run(const ProcessStart&) override { return StartOutcome::Refused; }
+  StartOutcome RunInterpreter(std::string_view) override { return StartOutcome::Refused; }
 };
 
 struct TestServices {

@@ -1,0 +1,65 @@
+#include "platform/posix/interpreter.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace z27::posix {
+namespace {
+
+constexpr std::string_view kOneCommand = "/C ";
+constexpr std::string_view kComspec = "COMSPEC=";
+constexpr std::string_view kPath = "PATH=";
+constexpr std::string_view kDefaultInterpreter = "/bin/sh";
+
+bool BeginsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+}  // namespace
+
+std::string InterpreterPath(const std::vector<std::string>& environment) {
+  for (const std::string& entry : environment) {
+    if (BeginsWith(entry, kComspec)) return entry.substr(kComspec.size());
+  }
+  return std::string(kDefaultInterpreter);
+}
+
+std::vector<std::string> InterpreterArguments(const std::string& path,
+                                              std::string_view argumentText) {
+  std::vector<std::string> arguments{path};
+  if (BeginsWith(argumentText, kOneCommand)) {
+    arguments.push_back("-c");
+    arguments.emplace_back(argumentText.substr(kOneCommand.size()));
+  }
+  return arguments;
+}
+
+std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
+                                            const std::string& currentDirectory,
+                                            const std::string& defaultSearchPath) {
+  bool usable = !currentDirectory.empty() && currentDirectory.find(':') == std::string::npos;
+  const std::string here = usable ? currentDirectory : std::string(1, '.');
+  auto path = std::find_if(environment.begin(), environment.end(),
+                           [](const std::string& entry) { return BeginsWith(entry, kPath); });
+  if (path == environment.end()) {
+    std::string entry(kPath);
+    entry.append(here).append(":").append(defaultSearchPath);
+    environment.push_back(std::move(entry));
+  } else {
+    path->insert(kPath.size(), here + ":");
+  }
+  return environment;
+}
+
+ProcessStart InterpreterStart(std::string_view argumentText, std::vector<std::string> environment,
+                              const std::string& currentDirectory,
+                              const std::string& defaultSearchPath) {
+  ProcessStart start;
+  start.path = InterpreterPath(environment);
+  start.arguments = InterpreterArguments(start.path, argumentText);
+  start.environment =
+      CommandEnvironment(std::move(environment), currentDirectory, defaultSearchPath);
+  return start;
+}
+
+}  // namespace z27::posix

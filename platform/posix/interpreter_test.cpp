@@ -1,0 +1,69 @@
+#include "platform/posix/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace z27::posix {
+namespace {
+
+TEST(InterpreterPath, FirstExactComspecOrTheShell) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string path;
+  };
+  const Case cases[] = {
+      {{}, "/bin/sh"},
+      {{"COMSPEC=D:\\COMMAND.COM"}, "D:\\COMMAND.COM"},
+      {{"comspec=/bin/lower"}, "/bin/sh"},
+      {{"ComSpec=/bin/mixed"}, "/bin/sh"},
+      {{"COMSPECX=/bin/other", "COMSPEC"}, "/bin/sh"},
+      {{"COMSPEC=/bin/first", "COMSPEC=/bin/second"}, "/bin/first"},
+      {{"HOME=/", "COMSPEC=/opt/my shell"}, "/opt/my shell"},
+      {{"COMSPEC="}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InterpreterPath(c.environment), c.path);
+}
+
+TEST(InterpreterArguments, SlashCBecomesDashC) {
+  EXPECT_EQ(InterpreterArguments("/bin/sh", "/C GOLF"),
+            (std::vector<std::string>{"/bin/sh", "-c", "GOLF"}));
+  EXPECT_EQ(InterpreterArguments("/bin/sh", "/C GOLF a  \"b\""),
+            (std::vector<std::string>{"/bin/sh", "-c", "GOLF a  \"b\""}));
+  EXPECT_EQ(InterpreterArguments("/bin/sh", ""), (std::vector<std::string>{"/bin/sh"}));
+}
+
+TEST(CommandEnvironment, PathBeginsWithTheCurrentDirectory) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string currentDirectory;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"HOME=/h", "PATH=/usr/bin:/bin", "TERM=xterm"},
+       "/games/zavo",
+       {"HOME=/h", "PATH=/games/zavo:/usr/bin:/bin", "TERM=xterm"}},
+      {{"PATH="}, "/g", {"PATH=/g:"}},
+      {{"HOME=/h"}, "/g", {"HOME=/h", "PATH=/g:/usr/bin:/bin"}},
+      {{"path=/x"}, "/g", {"path=/x", "PATH=/g:/usr/bin:/bin"}},
+      {{"PATH=/a", "PATH=/b"}, "/g", {"PATH=/g:/a", "PATH=/b"}},
+      {{"PATH=/a"}, "/odd:dir", {"PATH=.:/a"}},
+      {{"PATH=/a"}, "", {"PATH=.:/a"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CommandEnvironment(c.environment, c.currentDirectory, "/usr/bin:/bin"), c.expected);
+  }
+}
+
+TEST(InterpreterStart, TheInterpreterOfComspecGetsDashCAndThePath) {
+  ProcessStart start = InterpreterStart("/C GOLF", {"PATH=/usr/bin", "COMSPEC=D:\\COMMAND.COM"},
+                                        "/games/zavo", "/usr/bin:/bin");
+  EXPECT_EQ(start.path, "D:\\COMMAND.COM");
+  EXPECT_EQ(start.arguments, (std::vector<std::string>{"D:\\COMMAND.COM", "-c", "GOLF"}));
+  EXPECT_EQ(start.environment,
+            (std::vector<std::string>{"PATH=/games/zavo:/usr/bin", "COMSPEC=D:\\COMMAND.COM"}));
+}
+
+}  // namespace
+}  // namespace z27::posix
