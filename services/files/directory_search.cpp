@@ -91,6 +91,8 @@ bool Matches(const Form& pattern, const Form& name) {
 }
 
 uint8_t AttributeOf(const std::string& name, const EntryDetails& details) {
+  if (details.attribute)
+    return *details.attribute & (kReadOnly | kHidden | kSystem | kDirectory | kArchive);
   uint8_t attribute = 0;
   switch (details.kind) {
     case EntryKind::Directory:
