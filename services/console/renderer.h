@@ -73,13 +73,19 @@ class Renderer : public Display {
   bool Protected(int row, int column) const;
   std::string_view GlyphAt(const Screen& screen, int row, int column) const;
 
-  // The cheapest bytes that take the cursor from `from` to row, column (empty when it
-  // is there), or the move from home when the terminal has no cursor addressing.
-  std::string Move(const Cursor& from, int row, int column) const;
+  // The cheapest way to take the cursor from `from` to row, column (none when it is
+  // there, or when the terminal has no way), and its length in bytes.
+  struct Way {
+    enum Kind { None, Address, Home, Return, Relative } kind = None;
+    size_t cost = 0;
+  };
+  Way CheapestMove(const Cursor& from, int row, int column) const;
+  size_t MoveCost(const Cursor& from, int row, int column) const;
+  // Appends the bytes of the cheapest way.
+  void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
   const std::string& Address(int row, int column) const;
-  std::string Across(int row, int from, int to, bool& possible) const;
-  std::string Vertical(int from, int to, bool& possible) const;
-  static std::string Steps(const std::string& step, bool& possible);
+  size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
+  size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
   void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
