@@ -47,9 +47,9 @@ class CountingDevice : public TerminalDevice {
 
 // One console on one renderer on the counting device.
 struct Bench {
-  explicit Bench(const TerminalDescription& description)
-      : description(description),
-        renderer(device, description),
+  explicit Bench(const TerminalDescription& terminal)
+      : description(terminal),
+        renderer(device, terminal),
         console(ConsoleSetup{80, 25, &renderer, nullptr}) {}
   const TerminalDescription& description;
   CountingDevice device;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ struct EntryDetails {
   uint64_t size = 0;      // of the target, for a link that reaches one
   LocalTime lastChange;   // of the target, for a link that reaches one
   bool writable = false;  // whether the user may write the file
+  // The attribute byte that the system itself keeps for the entry (read-only 1, hidden
+  // 2, system 4, directory 16, archive 32), where it keeps one; otherwise the search
+  // makes it from the kind, the write permission and the name.
+  std::optional<uint8_t> attribute;
 };
 
 // What the directory itself tells of an entry's kind, without a look at the entry.
@@ -78,6 +83,10 @@ class DirectoryStream {
   // The next name: FileError::None with `name` and `hint` set; FileError::NotFound at
   // the end of the directory (both untouched); any other error when reading failed.
   virtual FileError Next(std::string& name, KindHint& hint) = 0;
+  // Whether the directory is still as it was when the pass began (the same directory,
+  // the same times of last change), so that a new pass would read the same names in
+  // the same order. False when the system cannot tell.
+  virtual bool Unchanged() { return false; }
 };
 
 class FileSystem {

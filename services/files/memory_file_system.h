@@ -3,7 +3,8 @@
 // renamed entry keeps its place. Faults can be planted: a failure to open the
 // directory, a device failure after some names were read or when an entry is
 // examined, a refusal of the next rename. The directory tells the kind of each entry
-// (a link only as a link), unless hintsUnknown is set.
+// (a link only as a link), unless hintsUnknown is set. A pass is unchanged while the
+// entries' names and kinds are the ones it found.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/letter_case.h"
 
 namespace z27 {
 
@@ -62,10 +64,10 @@ class MemoryFileSystem : public FileSystem {
 
   FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) override {
     names.clear();
-    std::string upper = Upper(name);
+    std::string upper = UpperCase(name);
     if (Find(upper) != nullptr) names.push_back(upper);
     for (const Entry& entry : entries) {
-      if (entry.name != upper && Upper(entry.name) == upper) names.push_back(entry.name);
+      if (entry.name != upper && UpperCase(entry.name) == upper) names.push_back(entry.name);
     }
     return FileError::None;
   }
@@ -78,14 +80,6 @@ class MemoryFileSystem : public FileSystem {
     if (entry == nullptr) return FileError::NotFound;
     entry->name = std::string(to);
     return FileError::None;
-  }
-
-  static std::string Upper(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
   }
 
   std::vector<Entry> entries;
@@ -112,6 +106,13 @@ class MemoryFileSystem : public FileSystem {
       name = entry.name;
       hint = owner_.hintsUnknown ? KindHint::Unknown : HintOf(entry.details.kind);
       return FileError::None;
+    }
+    bool Unchanged() override {
+      return owner_.entries.size() == entries_.size() &&
+             std::equal(entries_.begin(), entries_.end(), owner_.entries.begin(),
+                        [](const Entry& a, const Entry& b) {
+                          return a.name == b.name && a.details.kind == b.details.kind;
+                        });
     }
 
    private:

@@ -59,7 +59,10 @@ echo "$page" | grep -q "z27 - choose a course of the DOS golf game ZAVO-27" ||
   fail "the manual page did not render"
 
 echo "== lintian"
-lintian "$deb" >"$work/lintian.out" 2>&1 || true
+# lintian ends with a failure for an error tag and when it cannot check the package.
+status=0
+lintian --fail-on error "$deb" >"$work/lintian.out" 2>&1 || status=$?
 cat "$work/lintian.out"
+[ "$status" -eq 0 ] || fail "lintian ended with $status"
 if grep -q "^E: " "$work/lintian.out"; then fail "lintian reports errors"; fi
 echo "package clean: $(basename "$deb")"
