@@ -2,15 +2,30 @@
 // that it holds more than one; and any redirected standard input, read answer after
 // answer, ends in items and then the end-of-input error, or in a break, never in a
 // crash or a read past a buffer.
+//
+// The first input byte picks whether standard output is redirected too (bit 0); the
+// rest is the answer line and the redirected standard input.
+//
+// The cleared consoles are the same for every input: they are built once, and each
+// input reads on a copy of one, so nothing one input did reaches the next and every
+// fault reproduces from its input alone.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/output_sink.h"
 #include "services/console/answer_input.h"
 #include "services/console/answer_item.h"
 #include "services/system/run_time_error.h"
+
+// Every input ends in a thrown error, and before each throw the address checker sweeps
+// its whole shadow of the stack for returned frames: a shadow sized from the 8 MB main
+// stack costs more than the rest of a short input. A 64 KB one holds this shallow call
+// tree many times over, and returned frames are still caught.
+extern "C" const char* __asan_default_options() { return "max_uar_stack_size_log=16"; }
 
 namespace {
 
@@ -42,9 +57,37 @@ void CheckItem(std::string_view line) {
   }
 }
 
-void ReadAll(std::string_view input) {
-  z27::TextConsole console(z27::ConsoleSetup{80, 25, nullptr, nullptr});
+// Redirected standard output: kept, so that every byte written is read once.
+class Output : public z27::OutputSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  void Flush() override {}
+  std::string text;
+};
+
+Output output;
+
+z27::TextConsole ClearedConsole(z27::OutputSink* redirectedOutput) {
+  z27::TextConsole console(z27::ConsoleSetup{40, 4, nullptr, redirectedOutput});
   console.ClearScreen();
+  return console;
+}
+
+// The console for this input, reset to the state of a newly built and cleared one:
+// index 0 shows the answers on the screen, index 1 has standard output redirected too.
+// The screen is the smallest the program runs on, where a whole answer is longer than
+// the scroll area; the line view on the other sizes is the key decoder target's.
+z27::TextConsole& FreshConsole(size_t index) {
+  static const std::array<z27::TextConsole, 2> cleared = {ClearedConsole(nullptr),
+                                                          ClearedConsole(&output)};
+  static std::array<z27::TextConsole, 2> working = cleared;
+  working[index] = cleared[index];
+  output.text.clear();
+  return working[index];
+}
+
+void ReadAll(std::string_view input, size_t consoleIndex) {
+  z27::TextConsole& console = FreshConsole(consoleIndex);
   Bytes bytes(input);
   z27::AnswerInput answers(console, nullptr, &bytes);
   try {
@@ -58,13 +101,16 @@ void ReadAll(std::string_view input) {
   } catch (const z27::BreakRequested&) {
     Require(input.find('\x03') != std::string_view::npos);
   }
+  Require(console.Row() >= 1 && console.Row() <= console.Height());
+  Require(console.Column() >= 1 && console.Column() <= console.Width() + 1);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   CheckItem(input);
-  ReadAll(input);
+  ReadAll(input, data[0] & 1);
   return 0;
 }

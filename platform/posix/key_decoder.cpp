@@ -1,5 +1,6 @@
 #include "platform/posix/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -232,8 +233,17 @@ int ContinuationCount(uint8_t first) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8) : utf8_(utf8) {
-  auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings(name), key); };
+KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8)
+    : keyStrings_(keyStrings), utf8_(utf8) {}
+
+const std::vector<KeyDecoder::Entry>& KeyDecoder::Table() const {
+  if (!tableBuilt_) BuildTable();
+  return table_;
+}
+
+void KeyDecoder::BuildTable() const {
+  tableBuilt_ = true;
+  auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings_(name), key); };
   for (const PadKey& pad : kPadKeys) {
     fromDatabase(pad.terminfo, PadCode(pad, M::Plain));
     if (pad.extended == nullptr) continue;
@@ -276,15 +286,19 @@ KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8) : utf8_(utf
       if (auto key = TildeKey(number, modifier)) Add(start + suffix, *key);
     }
   }
+  // The first key named for a string keeps it: in the order by bytes, the stable sort
+  // keeps the first named first among equal strings, and only that one stays.
+  std::stable_sort(table_.begin(), table_.end(),
+                   [](const Entry& a, const Entry& b) { return a.bytes < b.bytes; });
+  auto end = std::unique(table_.begin(), table_.end(),
+                         [](const Entry& a, const Entry& b) { return a.bytes == b.bytes; });
+  table_.erase(end, table_.end());
 }
 
 // Only multi-byte strings that begin with ESC are kept: single bytes are the same key
 // on every terminal, and the database's kbs is Backspace anyway.
-void KeyDecoder::Add(std::string bytes, PcKey key) {
+void KeyDecoder::Add(std::string bytes, PcKey key) const {
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-  for (const Entry& entry : table_) {
-    if (entry.bytes == bytes) return;  // the first key named for a string keeps it
-  }
   table_.push_back(Entry{std::move(bytes), key});
 }
 
@@ -309,7 +323,7 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   // the bytes so far may still grow into a longer one.
   const Entry* best = nullptr;
   bool longerPossible = false;
-  for (const Entry& entry : table_) {
+  for (const Entry& entry : Table()) {
     if (entry.bytes.size() > bytes.size()) {
       if (std::string_view(entry.bytes).starts_with(bytes)) longerPossible = true;
     } else if (bytes.starts_with(entry.bytes) &&

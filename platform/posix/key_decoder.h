@@ -4,7 +4,7 @@
 // The decoder is a pure function over a byte buffer: it reads no device and keeps no
 // time. Which bytes are which key comes from two places:
 //   - the key strings of the terminal database (kcub1, khome, kf1, ...), looked up by
-//     name when the decoder is built; they take precedence;
+//     name when the first escape sequence is decoded; they take precedence;
 //   - the usual forms of xterm and its relatives, for terminals whose database entry
 //     lacks a key or describes another keypad mode: CSI and SS3 sequences with the
 //     modifier parameter (CSI 1;5D is Ctrl-Left), the numbered CSI ~ keys, the rxvt
@@ -43,8 +43,9 @@ struct DecodedKey {
 
 class KeyDecoder {
  public:
-  // Builds the table of key strings from `keyStrings`. `utf8`: the terminal sends
-  // UTF-8; otherwise every byte from 80h up is a key without an action.
+  // The table of key strings comes from `keyStrings` (kept, with whatever it refers to,
+  // until the decoder first needs the table). `utf8`: the terminal sends UTF-8;
+  // otherwise every byte from 80h up is a key without an action.
   KeyDecoder(const KeyStringLookup& keyStrings, bool utf8);
 
   // The first key in `bytes`, or nothing when `bytes` is the start of a longer key
@@ -62,11 +63,15 @@ class KeyDecoder {
     PcKey key;
   };
 
-  void Add(std::string bytes, PcKey key);
+  const std::vector<Entry>& Table() const;
+  void BuildTable() const;
+  void Add(std::string bytes, PcKey key) const;
   std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
   std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
 
-  std::vector<Entry> table_;
+  KeyStringLookup keyStrings_;
+  mutable std::vector<Entry> table_;  // built when first needed
+  mutable bool tableBuilt_ = false;
   bool utf8_;
 };
 

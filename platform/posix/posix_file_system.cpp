@@ -107,6 +107,11 @@ class PosixDirectoryStream : public DirectoryStream {
     }
   }
 
+  bool Unchanged() override {
+    struct stat info;
+    return fstat(dirfd(directory_), &info) == 0 && info.st_nlink != 0 && StampOf(info) == stamp_;
+  }
+
  private:
   FileError Finish(int error) {
     if (error != 0) return FileErrorFromErrno(error);

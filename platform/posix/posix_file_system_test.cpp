@@ -108,6 +108,23 @@ TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
   EXPECT_TRUE(hints["ABC.Z20"] == KindHint::RegularFile || hints["ABC.Z20"] == KindHint::Unknown);
 }
 
+TEST_F(PosixFileSystemTest, APassIsUnchangedUntilTheDirectoryChanges) {
+  Create("ABC.Z20");
+  PosixFileSystem files;
+  FileError error = FileError::Other;
+  auto stream = files.OpenCurrentDirectory(error);
+  ASSERT_EQ(error, FileError::None);
+  std::string name;
+  KindHint hint;
+  ASSERT_EQ(stream->Next(name, hint), FileError::None);
+  EXPECT_TRUE(stream->Unchanged());
+  Create("DEF.Z20");
+  // Whatever the clock's grain, the directory's times now differ from the pass's.
+  struct timespec times[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+  EXPECT_FALSE(stream->Unchanged());
+}
+
 TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpened) {
   std::filesystem::create_directory("gone");
   std::filesystem::current_path("gone");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 
@@ -83,6 +84,34 @@ TEST_F(PosixTerminalTest, WritesAndTellsTheSize) {
   char buffer[8] = {};
   EXPECT_EQ(read(master_, buffer, sizeof buffer), 3);  // no CR added in raw mode
   EXPECT_STREQ(buffer, "hi\n");
+}
+
+// A device that takes a few bytes at a time and is full in between (a non-blocking
+// pipe, drained seven bytes a read): the whole frame still arrives, in order.
+TEST(PosixTerminalWriteTest, TheWholeFrameIsWrittenToADeviceThatTakesAFewBytesAtATime) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  std::string frame;
+  for (int i = 0; i < 100000; ++i) frame += static_cast<char>('a' + i % 26);
+  std::string got;
+  std::thread reader([&] {
+    char buffer[7];
+    while (got.size() < frame.size()) {
+      ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  });
+  {
+    PosixTerminal terminal(-1, fds[1], -1);
+    EXPECT_TRUE(terminal.Write(frame));
+  }
+  reader.join();
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(got.size(), frame.size());
+  EXPECT_TRUE(got == frame);
 }
 
 TEST_F(PosixTerminalTest, CursorPositionQueryKeepsTheKeysAroundTheAnswer) {

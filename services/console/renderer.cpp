@@ -112,6 +112,11 @@ void Renderer::Present(Screen& screen) {
   if (!attributesSet_) out += description_.NormalAttributes();
   attributesSet_ = true;
   out += CursorLooks(screen, true);
+  if (regionUnknown_) {
+    // A frame cut short may have left a scroll region set.
+    out += description_.ScrollRegion(1, terminalSize_.rows);
+    regionUnknown_ = false;
+  }
 
   Frame body;
   if (!cellsKnown_) {
@@ -138,8 +143,19 @@ void Renderer::Present(Screen& screen) {
   }
   cellsKnown_ = true;
   model_ = nullptr;
-  if (!out.empty()) device_.Write(out);
+  if (!out.empty() && !device_.Write(out)) ForgetTerminal();
   screen.MarkShown();
+}
+
+// After a frame that did not reach the terminal whole, nothing of what the terminal
+// shows is known: the next Present draws everything.
+void Renderer::ForgetTerminal() {
+  cellsKnown_ = false;
+  regionUnknown_ = true;
+  cursor_ = Cursor{};
+  visibility_ = Look::Unknown;
+  shapeKnown_ = false;
+  attributesSet_ = false;
 }
 
 // --- The terminal -----------------------------------------------------------------------
@@ -212,62 +228,99 @@ Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
 
 // Along a row, from column `from` to column `to`: the relative move, or to the right the
 // cells in between written again (they then show the model, which is what they are to
-// show anyway).
-std::string Renderer::Across(int row, int from, int to, bool& possible) const {
-  if (to == from) return {};
+// show anyway). Gives the number of bytes, and appends them to `out` when it is given.
+size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* out) const {
+  if (to == from) return 0;
   const std::string& step = to > from ? Relative(Right, to - from) : Relative(Left, from - to);
-  if (to < from || model_ == nullptr) {
+  auto steps = [&] {
     if (step.empty()) possible = false;
-    return step;
-  }
-  std::string cells;
+    if (out != nullptr) *out += step;
+    return step.size();
+  };
+  if (to < from || model_ == nullptr) return steps();
+  size_t cells = 0;
   for (int column = from; column < to; ++column) {
     bool known = !(model_->At(row, column) == kUnknownCell) && !Protected(row, column);
-    if (!known || (!step.empty() && cells.size() >= step.size())) return Steps(step, possible);
-    cells += GlyphAt(*model_, row, column);
+    if (!known || (!step.empty() && cells >= step.size())) return steps();
+    cells += GlyphAt(*model_, row, column).size();
   }
-  return step.empty() || cells.size() < step.size() ? cells : step;
+  if (!step.empty() && cells >= step.size()) return steps();
+  if (out != nullptr) {
+    for (int column = from; column < to; ++column) *out += GlyphAt(*model_, row, column);
+  }
+  return cells;
 }
 
-std::string Renderer::Steps(const std::string& step, bool& possible) {
+// Up or down, from row `from` to row `to`, staying in the column: the number of bytes,
+// appended to `out` when it is given.
+size_t Renderer::Vertical(int from, int to, bool& possible, std::string* out) const {
+  if (to == from) return 0;
+  const std::string& step = to > from ? Relative(Down, to - from) : Relative(Up, from - to);
   if (step.empty()) possible = false;
-  return step;
+  if (out != nullptr) *out += step;
+  return step.size();
 }
 
-// Up or down, from row `from` to row `to`, staying in the column.
-std::string Renderer::Vertical(int from, int to, bool& possible) const {
-  if (to == from) return {};
-  return Steps(to > from ? Relative(Down, to - from) : Relative(Up, from - to), possible);
-}
-
-std::string Renderer::Move(const Cursor& from, int row, int column) const {
-  if (from.state == Cursor::Known && from.row == row && from.column == column) return {};
-  Cheapest best;
+// The ways are compared by their lengths; only the way taken is then built. Of ways of
+// the same length the first in this order is taken: cup, home, cr, the relative moves.
+// Across and Vertical clear `possible` when the terminal lacks a string the way needs.
+Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) const {
+  Way best;
+  if (from.state == Cursor::Known && from.row == row && from.column == column) return best;
+  auto consider = [&best](Way::Kind kind, size_t cost, bool possible) {
+    if (possible && (best.kind == Way::None || cost < best.cost)) best = Way{kind, cost};
+  };
   const std::string& address = Address(row, column);
-  best.Consider(address, !address.empty());
-  const std::string& home = home_;
-  // Each way is built whole before it is considered: Across and Vertical clear
-  // `possible` when the terminal lacks a string the way needs.
-  if (!home.empty()) {
+  consider(Way::Address, address.size(), !address.empty());
+  if (!home_.empty()) {
     bool possible = true;
-    std::string way = home + Vertical(1, row, possible);
-    way += Across(row, 1, column, possible);
-    best.Consider(std::move(way), possible);
+    size_t cost = home_.size() + Vertical(1, row, possible, nullptr);
+    cost += Across(row, 1, column, possible, nullptr);
+    consider(Way::Home, cost, possible);
   }
-  if (from.state == Cursor::Unknown) return best.bytes;
-  const std::string& cr = carriageReturn_;
+  if (from.state == Cursor::Unknown) return best;
   bool possible = true;
-  std::string vertical = Vertical(from.row, row, possible);
-  if (!cr.empty()) {
+  size_t vertical = Vertical(from.row, row, possible, nullptr);
+  if (!carriageReturn_.empty()) {
     bool fromStart = possible;
-    std::string way = cr + vertical + Across(row, 1, column, fromStart);
-    best.Consider(std::move(way), fromStart);
+    size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, fromStart, nullptr);
+    consider(Way::Return, cost, fromStart);
   }
   if (from.state == Cursor::Known) {
-    std::string way = vertical + Across(row, from.column, column, possible);
-    best.Consider(std::move(way), possible);
+    size_t cost = vertical + Across(row, from.column, column, possible, nullptr);
+    consider(Way::Relative, cost, possible);
   }
-  return best.bytes;
+  return best;
+}
+
+size_t Renderer::MoveCost(const Cursor& from, int row, int column) const {
+  return CheapestMove(from, row, column).cost;
+}
+
+void Renderer::AppendMove(std::string& out, const Cursor& from, int row, int column) const {
+  Way way = CheapestMove(from, row, column);
+  bool possible = true;
+  switch (way.kind) {
+    case Way::None:
+      return;
+    case Way::Address:
+      out += Address(row, column);
+      return;
+    case Way::Home:
+      out += home_;
+      Vertical(1, row, possible, &out);
+      Across(row, 1, column, possible, &out);
+      return;
+    case Way::Return:
+      out += carriageReturn_;
+      Vertical(from.row, row, possible, &out);
+      Across(row, 1, column, possible, &out);
+      return;
+    case Way::Relative:
+      Vertical(from.row, row, possible, &out);
+      Across(row, from.column, column, possible, &out);
+      return;
+  }
 }
 
 // --- Cells ------------------------------------------------------------------------------
@@ -318,10 +371,10 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
         bool known = !(screen.At(row, column) == kUnknownCell) && !Protected(row, column);
         gap = known ? gap + GlyphAt(screen, row, column).size() : kImpossible;
       }
-      if (gap > Move(AfterWriting(row, last), row, next).size()) break;
+      if (gap > MoveCost(AfterWriting(row, last), row, next)) break;
       last = next;
     }
-    frame.bytes += Move(frame.cursor, row, first);
+    AppendMove(frame.bytes, frame.cursor, row, first);
     for (int column = first; column <= last; ++column) frame.bytes += GlyphAt(screen, row, column);
     frame.cursor = AfterWriting(row, last);
   }
@@ -342,17 +395,31 @@ bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
       at.column <= firstDirty) {
     starts.push_back(at.column);
   }
-  Cheapest best;
+  // The cheapest start and erase, by their lengths; then only that one is built.
+  bool found = false;
+  size_t bestCost = 0;
   int bestStart = firstDirty;
+  std::string bestErase;
   for (int start : starts) {
-    std::string move = Move(at, row, start);
-    size_t before = best.bytes.size();
-    bool hadBest = best.found;
-    if (elFits) best.Consider(move + el);
-    if (ech) best.Consider(move + description_.EraseCharacters(lastDirty - start + 1));
-    if (!hadBest || best.bytes.size() < before) bestStart = start;
+    size_t move = MoveCost(at, row, start);
+    if (elFits && (!found || move + el.size() < bestCost)) {
+      found = true;
+      bestCost = move + el.size();
+      bestStart = start;
+      bestErase = el;
+    }
+    if (ech) {
+      std::string erase = description_.EraseCharacters(lastDirty - start + 1);
+      if (!found || move + erase.size() < bestCost) {
+        found = true;
+        bestCost = move + erase.size();
+        bestStart = start;
+        bestErase = std::move(erase);
+      }
+    }
   }
-  frame.bytes += best.bytes;
+  AppendMove(frame.bytes, at, row, bestStart);
+  frame.bytes += bestErase;
   frame.cursor = Cursor{Cursor::Known, row, bestStart};
   return true;
 }
@@ -360,7 +427,7 @@ bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
 void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
   int row = std::clamp(screen.cursor.row, 1, rows_);
   int column = std::clamp(screen.cursor.column, 1, columns_);
-  frame.bytes += Move(frame.cursor, row, column);
+  AppendMove(frame.bytes, frame.cursor, row, column);
   frame.cursor = Cursor{Cursor::Known, row, column};
 }
 
@@ -419,7 +486,9 @@ bool Renderer::ScrollUpdate(const Screen& screen, Frame& frame) const {
       scrolled[to] = row + n <= bottom ? shown_[to + static_cast<size_t>(n * shownWidth_)] : Cell{};
     }
   }
-  frame.bytes = region + Move(Cursor{}, bottom, 1) + scroll.bytes + whole;
+  frame.bytes = region;
+  AppendMove(frame.bytes, Cursor{}, bottom, 1);
+  frame.bytes += scroll.bytes + whole;
   frame.cursor = Cursor{};
   PaintCells(frame, screen, scrolled);
   FinishCursor(frame, screen);

@@ -42,7 +42,10 @@ class Renderer : public Display {
   // cursor's move to the model's cursor, and the cursor's look where it changed: civis
   // and cnorm only when the visibility changes, the shape (Ss, Se) only when it changes
   // while the cursor is shown and the terminal has the strings. Nothing at all when the
-  // terminal already shows the model. Then screen.MarkShown().
+  // terminal already shows the model. Then screen.MarkShown(). When the write fails
+  // (the frame may have reached the terminal in part), what the terminal shows counts
+  // as unknown, and the next Present sets the scroll region to the whole terminal and
+  // draws everything.
   void Present(Screen& screen) override;
   // One BEL with the next Present, before its other bytes.
   void Bell() override;
@@ -64,18 +67,25 @@ class Renderer : public Display {
   using Grid = std::vector<Cell>;
 
   void TakeTerminalSize(const Screen& screen);
+  void ForgetTerminal();
   bool Dirty(const Screen& screen, const Grid& shown, int row, int column) const;
   bool Blank(const Cell& cell) const;
   bool Protected(int row, int column) const;
   std::string_view GlyphAt(const Screen& screen, int row, int column) const;
 
-  // The cheapest bytes that take the cursor from `from` to row, column (empty when it
-  // is there), or the move from home when the terminal has no cursor addressing.
-  std::string Move(const Cursor& from, int row, int column) const;
+  // The cheapest way to take the cursor from `from` to row, column (none when it is
+  // there, or when the terminal has no way), and its length in bytes.
+  struct Way {
+    enum Kind { None, Address, Home, Return, Relative } kind = None;
+    size_t cost = 0;
+  };
+  Way CheapestMove(const Cursor& from, int row, int column) const;
+  size_t MoveCost(const Cursor& from, int row, int column) const;
+  // Appends the bytes of the cheapest way.
+  void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
   const std::string& Address(int row, int column) const;
-  std::string Across(int row, int from, int to, bool& possible) const;
-  std::string Vertical(int from, int to, bool& possible) const;
-  static std::string Steps(const std::string& step, bool& possible);
+  size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
+  size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
   void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
@@ -120,6 +130,7 @@ class Renderer : public Display {
   bool shapeKnown_ = true;
   CursorShape shape_ = CursorShape::StartUp;
   bool attributesSet_ = false;
+  bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -389,6 +390,54 @@ TEST(RendererPropertyTest, WithoutCursorLeftTheTerminalStillShowsExactlyTheModel
     CheckShows(terminal, screen, description);
     if (HasFailure()) return;
   }
+}
+
+// A device whose writes fail now and then, after the terminal took the frame in part
+// (up to a control sequence) or not at all.
+class FailingDevice : public RecordingDevice {
+ public:
+  explicit FailingDevice(unsigned seed) : random_(seed) {}
+  bool Write(std::string_view bytes) override {
+    if (random_() % 3 != 0) return RecordingDevice::Write(bytes);
+    std::vector<size_t> starts = {0};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\x1b') starts.push_back(i);
+    }
+    writes.emplace_back(bytes.substr(0, starts[random_() % starts.size()]));
+    ++failures;
+    return false;
+  }
+  int failures = 0;
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(RendererPropertyTest, AfterAFailedWriteTheNextFrameDrawsEverything) {
+  FakeDescription description;
+  FailingDevice device(5);
+  device.size = TerminalSize{25, 80};
+  TerminalModel terminal(25, 80, true, true);
+  Renderer renderer(device, description);
+  Screen screen(80, 25);
+  std::mt19937 random(3);
+  bool failed = false;
+  for (int step = 0; step < 300; ++step) {
+    for (int n = static_cast<int>(random() % 6); n >= 0; --n) RandomChange(screen, random);
+    int failuresBefore = device.failures;
+    renderer.Present(screen);
+    for (const std::string& bytes : device.writes) Show(terminal, bytes);
+    device.writes.clear();
+    if (device.failures != failuresBefore) {
+      failed = true;
+      continue;  // the terminal shows what it got; the next frame must mend it
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + (failed ? ", after a failed write" : ""));
+    CheckShows(terminal, screen, description);
+    if (HasFailure()) return;
+    failed = false;
+  }
+  EXPECT_GT(device.failures, 10);
 }
 
 TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells) {

@@ -252,6 +252,73 @@ TEST(DirectorySearch, ANewSearchAbandonsTheOneInProgress) {
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"A.Z20", "B.Z20"}));
 }
 
+// The course search after the game check, in a directory of courses, other files and
+// the game in the middle; `change` acts on the directory between the two searches.
+struct AfterGameCheck {
+  const char* name;
+  void (*change)(MemoryFileSystem&);
+  std::vector<std::string> courses;
+  int opened;
+};
+
+class CourseSearchAfterGameCheck : public ::testing::TestWithParam<AfterGameCheck> {};
+
+TEST_P(CourseSearchAfterGameCheck, DeliversWhatAFreshPassDelivers) {
+  MemoryFileSystem files;
+  files.Add("B.Z20").Add("notes.txt").Add("a.z27").Add("F1.DAT").Add("GOLF.EXE");
+  files.Add("C.Z20").Add("A.Z27").Add("D.Z2");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kGame, kOrdinary, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Found(search), "GOLF.EXE");
+  GetParam().change(files);
+  EXPECT_EQ(Deliveries(search, kCourses), GetParam().courses);
+  EXPECT_EQ(files.opened, GetParam().opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DirectorySearch, CourseSearchAfterGameCheck,
+    ::testing::Values(
+        // Unchanged: the course search goes on with the game check's pass.
+        AfterGameCheck{
+            "Unchanged", [](MemoryFileSystem&) {}, {"B.Z20", "A.Z27", "C.Z20", "D.Z2"}, 1},
+        AfterGameCheck{"Renamed",
+                       [](MemoryFileSystem& f) { f.RenameNoReplace("B.Z20", "E.Z20"); },
+                       {"E.Z20", "A.Z27", "C.Z20", "D.Z2"},
+                       2},
+        AfterGameCheck{"Added",
+                       [](MemoryFileSystem& f) { f.Add("X.Z21"); },
+                       {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"},
+                       2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectorySearch, EachNameOfTheDirectoryIsReadOnceForTheGameCheckAndTheCourses) {
+  MemoryFileSystem files;
+  for (int i = 0; i < 20; ++i) files.Add("F" + std::to_string(i) + ".DAT");
+  files.Add("GOLF.EXE");
+  for (int i = 0; i < 20; ++i) files.Add("C" + std::to_string(i) + ".Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kGame, kOrdinary, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Deliveries(search, kCourses).size(), 20u);
+  EXPECT_EQ(files.namesRead, files.entries.size());
+}
+
+TEST(DirectorySearch, ASearchPastItsFirstEntryIsNoPassToGoOnWith) {
+  MemoryFileSystem files;
+  files.Add("A.Z20").Add("GOLF.EXE").Add("B.Z20").Add("C.Z20");
+  DirectorySearch search(files);
+  int16_t status = 0;
+  search.FindFirstEntry(kCourses, kOrdinary, status);
+  search.FindNextEntry(status);
+  ASSERT_EQ(Found(search), "B.Z20");
+  EXPECT_EQ(Deliveries(search, std::string("*.*") + '\0'),
+            (std::vector<std::string>{"A.Z20", "GOLF.EXE", "B.Z20", "C.Z20"}));
+  EXPECT_EQ(files.opened, 2);
+}
+
 TEST_P(KindsTold, TheGameCheckStopsAtItsFirstMatch) {
   MemoryFileSystem files;
   files.Add("GOLF.EXE");

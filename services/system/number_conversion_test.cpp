@@ -463,10 +463,21 @@ std::string CutTo18Digits(const std::string& plain) {
   return cut;
 }
 
+// Whether a digit comes before the exponent, if any.
+bool HasMantissaDigit(const std::string& plain) {
+  for (char c : plain) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '0' && c <= '9') return true;
+  }
+  return false;
+}
+
 // The result the course choice must get for a text that strtod reads as `plain`.
+// A text without a mantissa digit is no number at all and its answer is +0; C
+// libraries disagree on it (one gives -0 for "-.e+12"), so it is not asked.
 void ExpectAgreesWithStrtod(const DecimalText& text, int& failures) {
   NumberResult result = ParseNumericPrefix(text.answer);
-  double expected = std::strtod(text.plain.c_str(), nullptr);
+  double expected = HasMantissaDigit(text.plain) ? std::strtod(text.plain.c_str(), nullptr) : 0.0;
   // The exact value against the largest finite double: long double holds it and 11
   // more bits, and no 18-digit decimal comes that close to it.
   long double wide = std::fabs(std::strtold(text.plain.c_str(), nullptr));
