@@ -86,7 +86,12 @@ TEST(TerminfoParametersTest, EqualsTparmOverEveryInstalledTerminal) {
   bool xtermPlain = false;
   for (const std::string& name : terminals) {
     int status = 0;
-    if (setupterm(const_cast<char*>(name.c_str()), fd, &status) != 0) continue;
+    if (setupterm(const_cast<char*>(name.c_str()), fd, &status) != 0) {
+      // A description that setupterm refuses after reading it (a hardcopy or generic
+      // terminal) is left as the current one; it is freed here like the others.
+      if (cur_term != nullptr) del_curterm(cur_term);
+      continue;
+    }
     for (const char* cap : {"cup", "csr", "cuf", "cub", "cud", "cuu", "ech", "indn", "Ss"}) {
       const char* value = tigetstr(const_cast<char*>(cap));
       if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
