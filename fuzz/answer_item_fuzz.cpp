@@ -62,6 +62,7 @@ class Output : public z27::OutputSink {
  public:
   void Write(std::string_view bytes) override { text.append(bytes); }
   void Flush() override {}
+  std::string_view LineEnd() const override { return "\n"; }
   std::string text;
 };
 
