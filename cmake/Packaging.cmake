@@ -60,13 +60,20 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
 include(CPack)
 
-# The manual page's check, and the package's: a fresh build of the tree, installed,
-# packaged, unpacked and checked by lintian. The package test builds its own tree, so
-# it runs in the plain build only, not in the sanitizer or fuzz builds.
+# The manual page's check; on POSIX the package step of the scripts where dpkg is
+# missing, and the package's check: a fresh build of the tree, installed, packaged,
+# unpacked and checked by lintian. The package test builds its own tree, so it runs in
+# the plain build only, not in the sanitizer or fuzz builds.
 if(BUILD_TESTING)
   add_test(NAME manual_page
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_manual_page.sh ${PROJECT_BINARY_DIR}/z27.1)
   set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77)
+  if(NOT WIN32)
+    add_test(NAME install_packages_without_dpkg
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages.sh
+              ${PROJECT_SOURCE_DIR})
+    set_tests_properties(install_packages_without_dpkg PROPERTIES LABELS package)
+  endif()
   if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT WIN32)
     add_test(NAME package_deb
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}

@@ -86,7 +86,12 @@ TEST(TerminfoParametersTest, EqualsTparmOverEveryInstalledTerminal) {
   bool xtermPlain = false;
   for (const std::string& name : terminals) {
     int status = 0;
-    if (setupterm(const_cast<char*>(name.c_str()), fd, &status) != 0) continue;
+    TERMINAL* before = cur_term;
+    if (setupterm(const_cast<char*>(name.c_str()), fd, &status) != 0) {
+      // A hardcopy or generic type is refused, but loaded all the same.
+      if (cur_term != before) del_curterm(cur_term);
+      continue;
+    }
     for (const char* cap : {"cup", "csr", "cuf", "cub", "cud", "cuu", "ech", "indn", "Ss"}) {
       const char* value = tigetstr(const_cast<char*>(cap));
       if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;

@@ -146,7 +146,9 @@ TEST(DirectorySearch, AnEntryNotDeliveredDoesNotHideALaterOneOfTheSameName) {
 
 class KindsTold : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unknown" : "Told"; });
+                         [](const ::testing::TestParamInfo<bool>& kinds) {
+                           return kinds.param ? "Unknown" : "Told";
+                         });
 
 TEST_P(KindsTold, EntryKindsAndMasks) {
   struct Case {
@@ -324,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](MemoryFileSystem& f) { f.Add("X.Z21"); },
                        {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"},
                        2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(DirectorySearch, EachNameOfTheDirectoryIsReadOnceForTheGameCheckAndTheCourses) {
   MemoryFileSystem files;

@@ -1,0 +1,29 @@
+#!/bin/sh
+# scripts/install-packages where Debian's dpkg is missing: it names the packages of the
+# set and ends with success, so that the script that called it goes on; an unknown set
+# is refused. Usage: test_install_packages.sh SOURCE_DIR
+set -eu
+script=$1/scripts/install-packages
+bin=$(mktemp -d)
+trap 'rm -rf "$bin"' EXIT
+# A PATH with a shell and nothing of Debian's.
+for tool in bash env id; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+for set in build test; do
+  status=0
+  said=$(PATH=$bin bash "$script" "$set" 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "the $set set ended with $status: $said"
+  case "$said" in
+    *"no dpkg"*"cmake g++ make pkg-config libncurses-dev"*) ;;
+    *) fail "the $set set said: $said" ;;
+  esac
+done
+said=$(PATH=$bin bash "$script" test 2>&1)
+for package in libgtest-dev tmux lintian dosbox nasm; do
+  case "$said" in *" $package"*) ;; *) fail "the test set does not name $package" ;; esac
+done
+status=0
+PATH=$bin bash "$script" nonsense >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "an unknown set ended with $status"
+echo "install-packages without dpkg: names the packages and goes on"
