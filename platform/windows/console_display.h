@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/console/screen.h"
+#include "platform/screen.h"
 
 namespace z27::windows {
 
