@@ -123,10 +123,15 @@ TEST_F(PosixTerminalTest, KeypadTransmitModeGoesWithRawMode) {
   PosixTerminal terminal(slave_, slave_, -1);
   terminal.SetKeypadStrings("<smkx>", "<rmkx>");
   terminal.EnterRawMode();
+  terminal.Write("<frame>");  // smkx goes out with it
   terminal.LeaveRawMode();
   terminal.LeaveRawMode();  // not in raw mode: nothing more
   terminal.EnterRawMode();
+  terminal.Write("a");
+  terminal.Write("b");
   terminal.LeaveRawMode();
+  terminal.EnterRawMode();
+  terminal.LeaveRawMode();  // nothing written: the mode was never switched
   std::string sent;
   pollfd ready{master_, POLLIN, 0};
   while (poll(&ready, 1, 100) == 1) {
@@ -135,7 +140,7 @@ TEST_F(PosixTerminalTest, KeypadTransmitModeGoesWithRawMode) {
     if (n <= 0) break;
     sent.append(buffer, static_cast<size_t>(n));
   }
-  EXPECT_EQ(sent, "<smkx><rmkx><smkx><rmkx>");
+  EXPECT_EQ(sent, "<smkx><frame><rmkx><smkx>ab<rmkx>");
 }
 
 TEST_F(PosixTerminalTest, AWindowSizeOfZeroIsTakenFromTheUntoldSize) {
