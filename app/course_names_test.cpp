@@ -172,8 +172,8 @@ TEST_F(ScanTest, AnActiveTwinStopsTheRunAndNothingIsRenamedOverAnything) {
   for (const auto& [before, after] : cases) {
     MemoryFileSystem twins;
     for (const std::string& name : before) twins.Add(name);
-    TestServices services(twins);
-    CourseSelection scan{services.Get()};
+    TestServices twinServices(twins);
+    CourseSelection scan{twinServices.Get()};
     EXPECT_EQ(Outcome([&] { scan.ScanCourses(); }), "58") << before[0];
     EXPECT_EQ(twins.Names(), after) << before[0];
   }

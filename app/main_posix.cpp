@@ -18,6 +18,7 @@
 #include "platform/posix/terminal_guard.h"
 #include "platform/posix/terminfo_description.h"
 #include "platform/posix/user_locale.h"
+#include "platform/posix/window_size.h"
 #include "platform/screen_size.h"
 #include "services/console/renderer.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   if (AnswerOptions(argc, argv)) return 0;
 
   posix::InstallSignalHandlers();
-  const StartUpRecord startUp{posix::IsTerminal(0), posix::IsTerminal(1)};
+  StartUpRecord startUp{posix::IsTerminal(0), posix::IsTerminal(1)};
 
   // The screen: on the terminal when there is one, in memory only otherwise.
   std::unique_ptr<posix::PosixTerminal> terminal = posix::OpenProgramTerminal();
@@ -35,14 +36,8 @@ int main(int argc, char** argv) {
   bool utf8 = false;
   std::unique_ptr<posix::TerminfoDescription> description;
   std::unique_ptr<Renderer> renderer;
+  bool teletype = false;
   if (terminal) {
-    std::optional<ModelSize> fitted = ModelSizeFor(terminal->Size());
-    if (!fitted) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(kTooSmallMessage.size()),
-                   kTooSmallMessage.data());
-      return 0;
-    }
-    size = *fitted;
     utf8 = posix::UserLocaleIsUtf8();
     description = posix::TerminfoDescription::Load(nullptr, terminal->OutputFd(), utf8);
     // A terminal type that the database does not know still gets a screen: every
@@ -50,8 +45,30 @@ int main(int argc, char** argv) {
     if (!description) {
       description = posix::TerminfoDescription::Load("vt100", terminal->OutputFd(), utf8);
     }
+    // A terminal that cannot address its cursor (TERM=dumb) shows no screen: it is a
+    // teletype, and standard input and output on it count as redirected (lines of
+    // text, answers read as lines in the terminal's own mode). It stays the terminal
+    // that the command gets.
+    teletype = description && !description->AddressesCursor();
+  }
+  if (teletype) {
+    description.reset();
+    startUp = StartUpRecord{false, false};
+  } else if (terminal) {
+    if (description) {
+      terminal->SetUntoldSize(
+          posix::UntoldWindowSize(description->Lines(), description->Columns()));
+    }
+    std::optional<ModelSize> fitted = ModelSizeFor(terminal->Size());
+    if (!fitted) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(kTooSmallMessage.size()),
+                   kTooSmallMessage.data());
+      return 0;
+    }
+    size = *fitted;
     if (description) {
       posix::SetRestoreBytes(description->RestoreBytes());
+      terminal->SetKeypadStrings(description->KeypadTransmit(), description->KeypadLocal());
       terminal->EnterRawMode();
       renderer = std::make_unique<Renderer>(*terminal, *description);
     }
@@ -77,5 +94,6 @@ int main(int argc, char** argv) {
   posix::PosixSystemPort system(startUp.outputIsConsole ? nullptr : &standardOutput);
 
   RunProgram(PlatformParts{size, renderer.get(), startUp, standardOutput, standardInput,
-                           std::move(makeKeys), fileSystem, processes, terminal.get(), system});
+                           std::move(makeKeys), fileSystem, processes,
+                           teletype ? nullptr : terminal.get(), system});
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/course_selection.h"
+#include "platform/letter_case.h"
 #include "platform/posix/posix_file_system.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
@@ -29,13 +30,6 @@ namespace z27 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Upper(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
 
 // An 8.3 name in upper case whose extension is Z2 and at most one more character.
 bool CourseName(const std::string& upper) {
@@ -182,13 +176,13 @@ TEST(ScanProperty, FilesArePreservedUpToTheDeactivatingRenames) {
     // The same entries, each under its own name or under the one deactivating rename.
     ASSERT_EQ(before.size(), after.size());
     std::multiset<std::string> upperBefore;
-    for (const auto& [inode, entry] : before) upperBefore.insert(Upper(entry.name));
+    for (const auto& [inode, entry] : before) upperBefore.insert(UpperCase(entry.name));
     for (const auto& [inode, old] : before) {
       ASSERT_TRUE(after.count(inode)) << old.name << " was lost";
       const Entry& now = after.at(inode);
       EXPECT_EQ(now.content, old.content) << old.name;
       if (now.name == old.name) continue;
-      std::string upper = Upper(old.name);
+      std::string upper = UpperCase(old.name);
       EXPECT_TRUE(old.ordinary && CourseName(upper) && Active(upper)) << old.name;
       EXPECT_EQ(now.name, upper.substr(0, upper.size() - 4) + ".Z20") << old.name;
     }
@@ -196,7 +190,8 @@ TEST(ScanProperty, FilesArePreservedUpToTheDeactivatingRenames) {
     // Courses: distinct upper-case names of ordinary course files.
     std::set<std::string> courses;
     for (const auto& [inode, entry] : before) {
-      if (entry.ordinary && CourseName(Upper(entry.name))) courses.insert(Upper(entry.name));
+      if (entry.ordinary && CourseName(UpperCase(entry.name)))
+        courses.insert(UpperCase(entry.name));
     }
     if (courses.empty()) {
       EXPECT_EQ(result.outcome, "ended");
@@ -206,10 +201,10 @@ TEST(ScanProperty, FilesArePreservedUpToTheDeactivatingRenames) {
       // Refused only because the inactive name of an active course was taken.
       bool justified = false;
       for (const auto& [inode, entry] : after) {
-        std::string upper = Upper(entry.name);
+        std::string upper = UpperCase(entry.name);
         if (!entry.ordinary || !CourseName(upper) || !Active(upper)) continue;
         std::string inactive = upper.substr(0, upper.size() - 4) + ".Z20";
-        for (const auto& [other, taken] : after) justified |= Upper(taken.name) == inactive;
+        for (const auto& [other, taken] : after) justified |= UpperCase(taken.name) == inactive;
       }
       EXPECT_TRUE(justified);
       continue;
@@ -221,7 +216,7 @@ TEST(ScanProperty, FilesArePreservedUpToTheDeactivatingRenames) {
     // No ordinary course file is left active, not even a twin whose name differs from
     // another in letter case alone.
     for (const auto& [inode, entry] : after) {
-      std::string upper = Upper(entry.name);
+      std::string upper = UpperCase(entry.name);
       EXPECT_FALSE(entry.ordinary && CourseName(upper) && Active(upper))
           << entry.name << " stayed active";
     }

@@ -16,6 +16,7 @@
 
 #include "app/course_selection.h"
 #include "platform/key_source.h"
+#include "platform/pc_keys.h"
 #include "platform/posix/terminfo_description.h"
 #include "services/console/answer_input.h"
 #include "services/console/renderer.h"
@@ -47,9 +48,9 @@ class CountingDevice : public TerminalDevice {
 
 // One console on one renderer on the counting device.
 struct Bench {
-  explicit Bench(const TerminalDescription& description)
-      : description(description),
-        renderer(device, description),
+  explicit Bench(const TerminalDescription& terminal)
+      : description(terminal),
+        renderer(device, terminal),
         console(ConsoleSetup{80, 25, &renderer, nullptr}) {}
   const TerminalDescription& description;
   CountingDevice device;
@@ -119,7 +120,7 @@ class ScriptedKeys : public KeySource {
   PcKey ReadKey() override {
     bytesAtRead.push_back(device_.Bytes());
     uint8_t c = static_cast<uint8_t>(keys_[next_++]);
-    return PcKey{c, c == '\r' ? uint8_t{0x1C} : uint8_t{0}};
+    return c == '\r' ? key::kEnter : PcKey{c, 0};
   }
   bool KeyWaiting() override { return typedAhead_ && next_ < keys_.size(); }
   void DiscardTypeAhead() override {}

@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_sink.h"
 #include "services/console/answer_input.h"
 #include "services/console/answer_item.h"
 #include "services/system/run_time_error.h"
+#include "tests/support/string_sink.h"
 
 // Every input ends in a thrown error, and before each throw the address checker sweeps
 // its whole shadow of the stack for returned frames: a shadow sized from the 8 MB main
@@ -33,19 +33,6 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-class Bytes : public z27::ByteSource {
- public:
-  explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<uint8_t> ReadByte() override {
-    if (at_ >= bytes_.size()) return std::nullopt;
-    return static_cast<uint8_t>(bytes_[at_++]);
-  }
-
- private:
-  std::string_view bytes_;
-  size_t at_ = 0;
-};
-
 void CheckItem(std::string_view line) {
   std::optional<std::string> item = z27::TakeAnswerItem(line);
   if (item) {
@@ -57,16 +44,8 @@ void CheckItem(std::string_view line) {
   }
 }
 
-// Redirected standard output: kept, so that every byte written is read once.
-class Output : public z27::OutputSink {
- public:
-  void Write(std::string_view bytes) override { text.append(bytes); }
-  void Flush() override {}
-  std::string_view LineEnd() const override { return "\n"; }
-  std::string text;
-};
-
-Output output;
+// Redirected standard output, kept so that every byte written is read once.
+z27::StringSink output;
 
 z27::TextConsole ClearedConsole(z27::OutputSink* redirectedOutput) {
   z27::TextConsole console(z27::ConsoleSetup{40, 4, nullptr, redirectedOutput});
@@ -89,7 +68,7 @@ z27::TextConsole& FreshConsole(size_t index) {
 
 void ReadAll(std::string_view input, size_t consoleIndex) {
   z27::TextConsole& console = FreshConsole(consoleIndex);
-  Bytes bytes(input);
+  z27::StringBytes bytes{std::string(input)};
   z27::AnswerInput answers(console, nullptr, &bytes);
   try {
     for (size_t i = 0; i <= input.size(); ++i) {

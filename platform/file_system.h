@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ struct EntryDetails {
   uint64_t size = 0;      // of the target, for a link that reaches one
   LocalTime lastChange;   // of the target, for a link that reaches one
   bool writable = false;  // whether the user may write the file
+  // The attribute byte that the system itself keeps for the entry (read-only 1, hidden
+  // 2, system 4, directory 16, archive 32), where it keeps one; otherwise the search
+  // makes it from the kind, the write permission and the name.
+  std::optional<uint8_t> attribute;
 };
 
 // What the directory itself tells of an entry's kind, without a look at the entry.

@@ -35,6 +35,7 @@ inline constexpr uint8_t kGreyKey = 0xE0;
 namespace scan {
 inline constexpr uint8_t kCtrlBreak = 0x00;  // the zero key the BIOS gives for Ctrl-Break
 inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kOne = 0x02;    // the key 1 of the top row
 inline constexpr uint8_t kCtrl2 = 0x03;  // Ctrl-2 (Ctrl-@), which gives NUL
 inline constexpr uint8_t kBackspace = 0x0E;
 inline constexpr uint8_t kTab = 0x0F;  // Tab and Shift-Tab

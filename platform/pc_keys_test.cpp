@@ -51,6 +51,7 @@ TEST(PcKeys, LetterAndAltDigitScans) {
   EXPECT_EQ(scan::Letter('L'), 0x26);
   EXPECT_EQ(scan::Letter('Z'), 0x2C);
   EXPECT_EQ(scan::Letter('M'), 0x32);
+  EXPECT_EQ(scan::kOne, 0x02);
   EXPECT_EQ(scan::AltDigit('1'), 0x78);
   EXPECT_EQ(scan::AltDigit('9'), 0x80);
   EXPECT_EQ(scan::AltDigit('0'), 0x81);

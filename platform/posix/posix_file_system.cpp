@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/letter_case.h"
+
 namespace z27::posix {
 namespace {
 
@@ -25,14 +27,6 @@ bool HasLowerCase(std::string_view name) {
     if (c >= 'a' && c <= 'z') return true;
   }
   return false;
-}
-
-std::string UpperCase(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 std::string Terminated(std::string_view name) { return std::string(name); }

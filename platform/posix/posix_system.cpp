@@ -1,7 +1,6 @@
 #include "platform/posix/posix_system.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,12 +22,7 @@ void WaitUntilReady(int fd, short events) {
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
-StandardOutputSink::StandardOutputSink(int fd) : fd_(fd) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
+StandardOutputSink::StandardOutputSink(int fd) : fd_(fd) {}
 
 void StandardOutputSink::Write(std::string_view bytes) {
   queue_.append(bytes);

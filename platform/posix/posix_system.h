@@ -25,8 +25,9 @@ bool IsTerminal(int fd);
 
 class StandardOutputSink : public OutputSink {
  public:
-  // Writes to fd (standard output). SIGPIPE is ignored from here on, so that a closed
-  // pipe makes a write fail instead of ending the process.
+  // Writes to fd (standard output). A closed pipe makes a write fail instead of ending
+  // the process: the program ignores SIGPIPE from its start (InstallSignalHandlers,
+  // terminal_guard.h).
   explicit StandardOutputSink(int fd = 1);
   // Queues the bytes; a large queue is written out at once, as Flush does.
   void Write(std::string_view bytes) override;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/posix/terminal_guard.h"
 
 namespace z27::posix {
 namespace {
@@ -99,6 +100,7 @@ TEST(StandardOutputSink, ClosedPipeIsIgnoredAndTheRunGoesOn) {
   Pipe out;
   out.CloseRead();
   int status = InChild([&] {
+    InstallSignalHandlers();  // as the program does at start: SIGPIPE ignored
     StandardOutputSink sink(out.write);
     sink.Write(std::string(100000, 'x'));  // written out at the queue limit already
     sink.Write("more");

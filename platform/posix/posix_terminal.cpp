@@ -57,7 +57,7 @@ bool PosixTerminal::Write(std::string_view bytes) {
   return true;
 }
 
-TerminalSize PosixTerminal::Size() { return WindowSizeOf(outputFd_); }
+TerminalSize PosixTerminal::Size() { return WindowSizeOf(outputFd_, untoldSize_); }
 
 bool PosixTerminal::TakeResized() { return TakeWindowResized(); }
 
@@ -95,12 +95,24 @@ void PosixTerminal::EnterRawMode() {
   if (!rawMode_.Known()) return;
   rawMode_.Enter();
   raw_ = true;
+  if (!keypadTransmit_.empty()) Write(keypadTransmit_);
+  KeepTypedAhead();
 }
 
 void PosixTerminal::LeaveRawMode() {
   if (!rawMode_.Known()) return;
+  if (raw_ && !keypadLocal_.empty()) Write(keypadLocal_);
   rawMode_.Leave();
   raw_ = false;
+}
+
+// Keys typed before raw mode was set: in cooked input a CR became an LF, which raw mode
+// would read as Ctrl-Enter.
+void PosixTerminal::KeepTypedAhead() {
+  bool translated = rawMode_.StartModeTurnsCrIntoLf();
+  for (int byte; (byte = ReadFromDevice(0)) >= 0;) {
+    kept_.push_back(translated && byte == '\n' ? '\r' : static_cast<unsigned char>(byte));
+  }
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/raw_mode.h"
 #include "platform/terminal.h"
@@ -33,22 +35,35 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   // All of it, retried across interruptions and short writes; false when the terminal
   // is gone (or refuses the bytes).
   bool Write(std::string_view bytes) override;
-  // From the window size of the terminal; 80 x 25 when it does not tell.
+  // From the window size of the terminal; where it tells none, the untold size.
   TerminalSize Size() override;
+  // The size of the terminal when its window size is zero (80 x 25 until set).
+  void SetUntoldSize(const TerminalSize& size) { untoldSize_ = size; }
   bool TakeResized() override;
   // A byte kept from a cursor position query comes first. kGone at the end of input, on
   // a read error (EIO: the terminal hung up) and on a hang-up. An unbounded wait (a
   // negative timeout) also ends with kTimedOut when the terminal changes its size, so
   // that the caller can draw the screen again at once.
   int ReadByte(int timeoutMs) override;
+  // Raw mode, then `keypadTransmit` (smkx); the bytes already waiting then are kept for
+  // ReadByte, and they went through the start mode's input processing: when that turns
+  // CR into LF, an LF among them is taken back for the CR (the Enter key) it was.
   void EnterRawMode() override;
+  // `keypadLocal` (rmkx) while the terminal is in raw mode, then the start mode.
   void LeaveRawMode() override;
+  // The strings that switch keypad-transmit mode on and off (smkx, rmkx; empty: none).
+  // Some terminals send the key strings of their description only in that mode.
+  void SetKeypadStrings(std::string keypadTransmit, std::string keypadLocal) {
+    keypadTransmit_ = std::move(keypadTransmit);
+    keypadLocal_ = std::move(keypadLocal);
+  }
   // Sends CSI 6n and reads until the answer CSI row;column R comes or timeoutMs is over.
   // Bytes that are not the answer (keys typed meanwhile) are kept for ReadByte.
   std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) override;
 
  private:
   int ReadFromDevice(int timeoutMs);
+  void KeepTypedAhead();
   friend std::unique_ptr<PosixTerminal> OpenProgramTerminal();
 
   int inputFd_;
@@ -58,6 +73,8 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   bool raw_ = false;
   bool guarded_ = false;  // the terminal guard restores this terminal
   std::deque<unsigned char> kept_;
+  TerminalSize untoldSize_;
+  std::string keypadTransmit_, keypadLocal_;
 };
 
 // The program's terminal: the controlling terminal when standard output or standard

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "gtest/gtest.h"
+#include "platform/posix/window_size.h"
 
 namespace z27::posix {
 namespace {
@@ -84,6 +86,99 @@ TEST_F(PosixTerminalTest, WritesAndTellsTheSize) {
   char buffer[8] = {};
   EXPECT_EQ(read(master_, buffer, sizeof buffer), 3);  // no CR added in raw mode
   EXPECT_STREQ(buffer, "hi\n");
+}
+
+// Keys typed before raw mode went through cooked input, which made the Enter key's CR an
+// LF; in raw mode an LF is Ctrl-Enter. An LF that was waiting is the Enter key again,
+// one typed later stays an LF, and a start mode without that translation keeps it too.
+TEST_F(PosixTerminalTest, EnterTypedBeforeRawModeStaysTheEnterKey) {
+  for (bool translating : {true, false}) {
+    termios mode = Mode();
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    if (translating) {
+      mode.c_iflag |= ICRNL;
+    } else {
+      mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    }
+    tcsetattr(slave_, TCSANOW, &mode);
+    PosixTerminal terminal(slave_, slave_, -1);
+    Type(translating ? "3\r\n" : "3\n");
+    // The bytes are in the terminal's input queue before raw mode is set.
+    pollfd ready{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 1000), 1);
+    usleep(20 * 1000);
+    terminal.EnterRawMode();
+    Type("\n");
+    std::string expected = translating ? std::string("3\r\r\n") : std::string("3\n\n");
+    EXPECT_EQ(ReadAll(terminal, 200), expected) << translating;
+    terminal.LeaveRawMode();
+  }
+}
+
+TEST_F(PosixTerminalTest, KeypadTransmitModeGoesWithRawMode) {
+  PosixTerminal terminal(slave_, slave_, -1);
+  terminal.SetKeypadStrings("<smkx>", "<rmkx>");
+  terminal.EnterRawMode();
+  terminal.LeaveRawMode();
+  terminal.LeaveRawMode();  // not in raw mode: nothing more
+  terminal.EnterRawMode();
+  terminal.LeaveRawMode();
+  std::string sent;
+  pollfd ready{master_, POLLIN, 0};
+  while (poll(&ready, 1, 100) == 1) {
+    char buffer[64];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    sent.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(sent, "<smkx><rmkx><smkx><rmkx>");
+}
+
+TEST_F(PosixTerminalTest, AWindowSizeOfZeroIsTakenFromTheUntoldSize) {
+  PosixTerminal terminal(slave_, slave_, -1);
+  winsize zero{};
+  ioctl(master_, TIOCSWINSZ, &zero);
+  EXPECT_EQ(terminal.Size().rows, 25);
+  EXPECT_EQ(terminal.Size().columns, 80);
+  terminal.SetUntoldSize(TerminalSize{24, 132});
+  EXPECT_EQ(terminal.Size().rows, 24);
+  EXPECT_EQ(terminal.Size().columns, 132);
+  winsize rowsOnly{};
+  rowsOnly.ws_row = 50;
+  ioctl(master_, TIOCSWINSZ, &rowsOnly);
+  EXPECT_EQ(terminal.Size().rows, 50);
+  EXPECT_EQ(terminal.Size().columns, 132);
+}
+
+TEST(UntoldWindowSize, LinesAndColumnsThenTheDescriptionThen80By25) {
+  struct Case {
+    const char* lines;  // nullptr: unset
+    const char* columns;
+    int descriptionLines, descriptionColumns;
+    int rows, columnsOut;
+  } cases[] = {
+      {"30", "100", 24, 80, 30, 100}, {nullptr, nullptr, 24, 80, 24, 80},
+      {nullptr, "90", 24, 0, 24, 90}, {nullptr, nullptr, 0, 0, 25, 80},
+      {"0", "x", 24, 132, 24, 132},   {"-3", "", 0, 0, 25, 80},
+      {"40x", nullptr, 0, 0, 25, 80},
+  };
+  for (const Case& c : cases) {
+    if (c.lines) {
+      setenv("LINES", c.lines, 1);
+    } else {
+      unsetenv("LINES");
+    }
+    if (c.columns) {
+      setenv("COLUMNS", c.columns, 1);
+    } else {
+      unsetenv("COLUMNS");
+    }
+    TerminalSize size = UntoldWindowSize(c.descriptionLines, c.descriptionColumns);
+    EXPECT_EQ(size.rows, c.rows) << (c.lines ? c.lines : "unset");
+    EXPECT_EQ(size.columns, c.columnsOut) << (c.columns ? c.columns : "unset");
+  }
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
 }
 
 // A device that takes a few bytes at a time and is full in between (a non-blocking

@@ -21,6 +21,8 @@ class RawMode {
 
   // Whether fd is a terminal whose start mode could be read.
   bool Known() const { return known_; }
+  // Whether the start mode turns a typed CR into LF (ICRNL), as cooked input does.
+  bool StartModeTurnsCrIntoLf() const { return known_ && (start_.c_iflag & ICRNL) != 0; }
   // Raw mode, made from the start mode; retried across interruptions.
   void Enter();
   // The start mode back; retried across interruptions.

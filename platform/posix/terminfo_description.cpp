@@ -3,6 +3,9 @@
 #include <cstring>
 
 // ncurses' terminfo layer; its macros (columns, lines, ...) must not leak into our names.
+// curses.h only declares use_env, which is part of that layer too.
+#define NCURSES_NOMACROS
+#include <curses.h>
 #include <term.h>
 #undef columns
 #undef lines
@@ -35,6 +38,11 @@ std::string StringCapability(const char* name) {
 }
 
 bool FlagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+int NumberCapability(const char* name) {
+  int value = tigetnum(const_cast<char*>(name));
+  return value > 0 ? value : 0;
+}
 
 std::string WithParameters(const std::string& capability, long a, long b = 0) {
   if (capability.empty()) return {};
@@ -72,6 +80,9 @@ std::string GlyphOf(uint8_t code, bool utf8) {
 std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name, int fd,
                                                                bool utf8) {
   int status = 0;
+  // lines# and cols# as the description gives them: not replaced by the window size or
+  // LINES and COLUMNS (the program asks those itself, in its own order).
+  use_env(false);
   if (setupterm(const_cast<char*>(name), fd, &status) != 0) return nullptr;
   std::unique_ptr<TerminfoDescription> d(new TerminfoDescription());
   d->term_ = cur_term;
@@ -98,8 +109,12 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name,
   d->se_ = StringCapability("Se");
   d->sgr0_ = StringCapability("sgr0");
   d->bel_ = StringCapability("bel");
+  d->smkx_ = StringCapability("smkx");
+  d->rmkx_ = StringCapability("rmkx");
   d->am_ = FlagCapability("am");
   d->xenl_ = FlagCapability("xenl");
+  d->lines_ = NumberCapability("lines");
+  d->columns_ = NumberCapability("cols");
   for (int code = 0; code < 256; ++code) {
     d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8);
   }
@@ -156,7 +171,7 @@ std::string TerminfoDescription::KeyString(std::string_view name) const {
 }
 
 std::string TerminfoDescription::RestoreBytes() const {
-  return cnorm_ + CursorShapeString(CursorShape::StartUp) + sgr0_;
+  return cnorm_ + CursorShapeString(CursorShape::StartUp) + sgr0_ + rmkx_;
 }
 
 }  // namespace z27::posix

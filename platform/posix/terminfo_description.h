@@ -48,8 +48,20 @@ class TerminfoDescription : public TerminalDescription {
   std::string KeyString(std::string_view name) const override;
   std::string_view Glyph(uint8_t code) const override { return glyphs_[code]; }
 
+  // Whether the terminal can address its cursor (cup): without, it is a teletype, on
+  // which no screen can be drawn.
+  bool AddressesCursor() const { return !cup_.empty(); }
+  // Keypad-transmit mode on and off (smkx, rmkx); empty where the terminal has none.
+  const std::string& KeypadTransmit() const { return smkx_; }
+  const std::string& KeypadLocal() const { return rmkx_; }
+
+  // The size the description gives (lines#, cols#); 0 where it gives none.
+  int Lines() const { return lines_; }
+  int Columns() const { return columns_; }
+
   // The bytes that put the terminal's looks back at the end: cursor visible in its
-  // start-up shape, normal attributes (for the terminal guard).
+  // start-up shape, normal attributes, keypad-transmit mode off (for the terminal
+  // guard).
   std::string RestoreBytes() const;
 
  private:
@@ -60,8 +72,11 @@ class TerminfoDescription : public TerminalDescription {
 
   std::string clear_, cup_, home_, cr_, cuf1_, cuf_, cub1_, cub_, cud1_, cud_, cuu1_, cuu_;
   std::string el_, ech_, csr_, ind_, indn_, civis_, cnorm_, ss_, se_, sgr0_, bel_;
+  std::string smkx_, rmkx_;
   bool am_ = false;
   bool xenl_ = false;
+  int lines_ = 0;
+  int columns_ = 0;
   std::array<std::string, 256> glyphs_;
   void* term_ = nullptr;  // the loaded TERMINAL, for the key strings
 };

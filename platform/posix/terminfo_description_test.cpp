@@ -79,5 +79,24 @@ TEST_F(TerminfoDescriptionTest, PaddingIsRemovedAndMissingCapabilitiesAreEmpty) 
   EXPECT_EQ(TerminfoDescription::Load("no-such-terminal-z27", slave_, false), nullptr);
 }
 
+TEST_F(TerminfoDescriptionTest, CursorAddressingKeypadModeAndSize) {
+  auto xterm = TerminfoDescription::Load("xterm-256color", slave_, true);
+  ASSERT_NE(xterm, nullptr);
+  EXPECT_TRUE(xterm->AddressesCursor());
+  EXPECT_EQ(xterm->KeypadTransmit(), "\x1b[?1h\x1b=");
+  EXPECT_EQ(xterm->KeypadLocal(), "\x1b[?1l\x1b>");
+  EXPECT_TRUE(xterm->RestoreBytes().ends_with("\x1b[?1l\x1b>"));
+  auto vt100 = TerminfoDescription::Load("vt100", slave_, false);
+  ASSERT_NE(vt100, nullptr);
+  EXPECT_EQ(vt100->Lines(), 24);
+  EXPECT_EQ(vt100->Columns(), 80);
+  auto dumb = TerminfoDescription::Load("dumb", slave_, false);
+  ASSERT_NE(dumb, nullptr);
+  EXPECT_FALSE(dumb->AddressesCursor());
+  EXPECT_EQ(dumb->KeypadTransmit(), "");
+  EXPECT_EQ(dumb->Lines(), 0);
+  EXPECT_EQ(dumb->Columns(), 80);
+}
+
 }  // namespace
 }  // namespace z27::posix

@@ -86,10 +86,10 @@ TEST(TerminfoParametersTest, EqualsTparmOverEveryInstalledTerminal) {
   bool xtermPlain = false;
   for (const std::string& name : terminals) {
     int status = 0;
+    TERMINAL* before = cur_term;
     if (setupterm(const_cast<char*>(name.c_str()), fd, &status) != 0) {
-      // A description that setupterm refuses after reading it (a hardcopy or generic
-      // terminal) is left as the current one; it is freed here like the others.
-      if (cur_term != nullptr) del_curterm(cur_term);
+      // A hardcopy or generic type is refused, but loaded all the same.
+      if (cur_term != before) del_curterm(cur_term);
       continue;
     }
     for (const char* cap : {"cup", "csr", "cuf", "cub", "cud", "cuu", "ech", "indn", "Ss"}) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/letter_case.h"
 #include "services/system/device_failure.h"
 #include "services/system/run_time_error.h"
 
@@ -36,8 +37,6 @@ constexpr std::array<char, 256> MakeNameCharacters() {
   return table;
 }
 constexpr std::array<char, 256> kNameCharacters = MakeNameCharacters();
-
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Places one part of a pattern: a "*" turns its own place and the rest of the part
 // into "?"; what follows it, and what does not fit, is ignored.
@@ -91,13 +90,9 @@ bool Matches(const Form& pattern, const Form& name) {
   return true;
 }
 
-std::string UpperCaseName(const std::string& name) {
-  std::string upper(name);
-  for (char& c : upper) c = UpperCase(c);
-  return upper;
-}
-
 uint8_t AttributeOf(const std::string& name, const EntryDetails& details) {
+  if (details.attribute)
+    return *details.attribute & (kReadOnly | kHidden | kSystem | kDirectory | kArchive);
   uint8_t attribute = 0;
   switch (details.kind) {
     case EntryKind::Directory:
@@ -286,7 +281,7 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
       replayAt_ = record_.size();
     }
     if (!Matches(pattern_, form)) continue;
-    std::string upper = UpperCaseName(entry_);
+    std::string upper = UpperCase(entry_);
     if (delivered_.contains(upper)) continue;
     if (std::optional<EntryKind> kind = KindOf(hint)) {
       // The directory told the kind, and the kind decides the admission: the details

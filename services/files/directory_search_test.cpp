@@ -146,7 +146,9 @@ TEST(DirectorySearch, AnEntryNotDeliveredDoesNotHideALaterOneOfTheSameName) {
 
 class KindsTold : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unknown" : "Told"; });
+                         [](const ::testing::TestParamInfo<bool>& kinds) {
+                           return kinds.param ? "Unknown" : "Told";
+                         });
 
 TEST_P(KindsTold, EntryKindsAndMasks) {
   struct Case {
@@ -185,6 +187,39 @@ TEST_P(KindsTold, EntryKindsAndMasks) {
     int16_t attribute = -1;
     search.GetEntryAttribute(attribute);
     EXPECT_EQ(attribute, c.attribute) << static_cast<int>(c.kind) << " mask " << c.mask;
+  }
+}
+
+TEST(DirectorySearch, TheSystemsOwnAttributeByteDecidesWhereItKeepsOne) {
+  struct Case {
+    uint8_t kept;
+    int16_t mask;
+    int attribute;  // -1: not delivered
+  };
+  const Case cases[] = {
+      {0x20, 0, 0x20}, {0x21, 0, 0x21}, {0x00, 0, 0x00}, {0x22, 0, -1},
+      {0x22, 2, 0x22}, {0x24, 0, -1},   {0x24, 4, 0x24}, {0x10, 16, 0x10},
+      {0x27, 6, 0x27}, {0xE1, 0, 0x21},  // bits beyond the five are not the search's
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    EntryDetails details;
+    details.kind = c.kept & 0x10 ? EntryKind::Directory : EntryKind::RegularFile;
+    details.writable = true;
+    details.attribute = c.kept;
+    files.Add("GOLF.EXE", details);
+    files.hintsUnknown = true;
+    DirectorySearch search(files);
+    int16_t status = 0;
+    search.FindFirstEntry(kGame, c.mask, status);
+    if (c.attribute < 0) {
+      EXPECT_EQ(status, 2) << "kept " << int{c.kept} << " mask " << c.mask;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << "kept " << int{c.kept} << " mask " << c.mask;
+    int16_t attribute = -1;
+    search.GetEntryAttribute(attribute);
+    EXPECT_EQ(attribute, c.attribute) << "kept " << int{c.kept} << " mask " << c.mask;
   }
 }
 
@@ -291,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](MemoryFileSystem& f) { f.Add("X.Z21"); },
                        {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"},
                        2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(DirectorySearch, EachNameOfTheDirectoryIsReadOnceForTheGameCheckAndTheCourses) {
   MemoryFileSystem files;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/letter_case.h"
 
 namespace z27 {
 
@@ -63,10 +64,10 @@ class MemoryFileSystem : public FileSystem {
 
   FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) override {
     names.clear();
-    std::string upper = Upper(name);
+    std::string upper = UpperCase(name);
     if (Find(upper) != nullptr) names.push_back(upper);
     for (const Entry& entry : entries) {
-      if (entry.name != upper && Upper(entry.name) == upper) names.push_back(entry.name);
+      if (entry.name != upper && UpperCase(entry.name) == upper) names.push_back(entry.name);
     }
     return FileError::None;
   }
@@ -79,14 +80,6 @@ class MemoryFileSystem : public FileSystem {
     if (entry == nullptr) return FileError::NotFound;
     entry->name = std::string(to);
     return FileError::None;
-  }
-
-  static std::string Upper(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
   }
 
   std::vector<Entry> entries;

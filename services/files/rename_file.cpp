@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/letter_case.h"
 #include "services/system/device_failure.h"
 #include "services/system/run_time_error.h"
 
@@ -41,13 +42,6 @@ void Check(FileError error) {
 std::string_view TrimTrailingBlanks(std::string_view part) {
   size_t end = part.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
-}
-
-std::string UpperCase(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ void ProgramEnd::RunEndSequence() {
   setup_.console.RestoreConsole();
   if (setup_.terminal != nullptr) setup_.terminal->LeaveRawMode();
   setup_.system.EndProcess(0);
-  std::abort();  // not reached: EndProcess does not return (the compiler cannot see it)
+  // Not reached. GCC does not carry [[noreturn]] through a virtual call, and without
+  // this it warns that this [[noreturn]] function returns.
+  std::abort();
 }
 
 void ProgramEnd::AskForKey() {

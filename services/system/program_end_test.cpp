@@ -34,7 +34,7 @@ class FakeKeys : public KeySource {
     typedAhead.clear();
   }
   std::deque<PcKey> typedAhead;
-  PcKey later{'x', 0x2D};
+  PcKey later{'x', scan::Letter('X')};
 
  private:
   std::vector<std::string>& log_;
@@ -191,10 +191,10 @@ TEST_F(ProgramEndTest, BreakWithRedirectedOutputWritesBreakAfterTheTypedText) {
 }
 
 TEST_F(ProgramEndTest, KeysTypedBeforeTheWaitAreDiscardedAndAnyKeyEndsIt) {
-  for (PcKey key : {PcKey{'x', 0x2D}, PcKey{3, 0x2E}, PcKey{0, scan::kF1}}) {
+  for (PcKey key : {PcKey{'x', scan::Letter('X')}, key::kCtrlC, key::kF1}) {
     log_.clear();
     Start();
-    keys_.typedAhead = {PcKey{'1', 0x02}, PcKey{13, 0x1C}};
+    keys_.typedAhead = {PcKey{'1', scan::kOne}, key::kEnter};
     keys_.later = key;
     EXPECT_EQ(ReportFailure(), 0);
     EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));

@@ -12,8 +12,38 @@ import subprocess
 import tempfile
 
 import z27e2e
-from z27e2e import GameDir, Terminal, course_names, need
+from z27e2e import GameDir, Terminal, course_names, need, run_redirected
 from test_menu import PROMPT, expected_screen
+
+
+class Gate:
+    """A FIFO that a command waits on (`cat FIFO`) until the test opens it: the program
+    starts only once the test has done what must come first."""
+
+    def __init__(self):
+        self.directory = tempfile.mkdtemp(prefix="z27-gate-")
+        self.path = os.path.join(self.directory, "gate")
+        os.mkfifo(self.path)
+
+    def wait_command(self):
+        return "cat %s >/dev/null; " % shlex.quote(self.path)
+
+    def open(self):
+        with open(self.path, "w") as f:
+            f.write("go\n")
+
+    def remove(self):
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.remove()
+
+
+def program(*words):
+    return " ".join([shlex.quote(z27e2e.Z27)] + list(words))
 
 
 class Descriptions:
@@ -96,6 +126,123 @@ class WithoutACapability(z27e2e.E2ETest):
                         screen = term.screen()
                         self.assertEqual(screen[cursor[0] - 1], (PROMPT + "12345").ljust(80))
                         self.assertEqual(screen[:cursor[0] - 1], rows[:cursor[0] - 1])
+
+
+class SizeOfZero(z27e2e.E2ETest):
+    """A terminal whose window size is 0 x 0 (stty rows 0 cols 0) is laid out at LINES
+    and COLUMNS, else at the description's lines# and cols#, else at 80 x 25."""
+
+    def check(self, height, term, env, descriptions=None):
+        names = course_names(100)  # the menu scrolls on fewer than 27 rows
+        rows, cursor = expected_screen([n.split(".")[0] for n in names], height)
+        full_env = dict(env)
+        if descriptions:
+            full_env["TERMINFO"] = descriptions.path
+        with Gate() as gate, GameDir(names) as game, \
+                Terminal(game.path, 80, height, term=term, env=full_env,
+                         command=gate.wait_command() + "stty rows 0 cols 0; " + program()) \
+                as term_:
+            gate.open()
+            screen = term_.wait_for(lambda s: s[cursor[0] - 1].startswith(PROMPT), "the prompt")
+            term_.wait_cursor(*cursor)
+            self.assertEqual(screen, rows)
+
+    def test_the_description_gives_the_size(self):
+        self.check(24, "vt100", {})
+
+    def test_lines_and_columns_come_first(self):
+        self.check(30, "vt100", {"LINES": "30", "COLUMNS": "80"})
+
+    def test_without_either_the_size_is_80_by_25(self):
+        with Descriptions() as descriptions:
+            descriptions.make("z27-nolines", "vt100", ("lines", "cols"))
+            self.check(25, "z27-nolines", {}, descriptions)
+
+
+class KeypadTransmitMode(z27e2e.E2ETest):
+    def flags(self, term):
+        return term._tmux("display-message", "-p", "-t", "0",
+                          "#{keypad_cursor_flag} #{keypad_flag}").stdout.split()
+
+    def test_keypad_mode_while_the_program_runs_and_the_keys_still_work(self):
+        names = course_names(15)
+        rows, cursor = expected_screen([n.split(".")[0] for n in names])
+        with GameDir(names, game="GOLF") as game, Terminal(game.path) as term:
+            term.wait_cursor(*cursor)
+            self.assertEqual(self.flags(term), ["1", "1"])
+            # 15, Home, Del, Enter: the answer 5.
+            term.type("15")
+            term.keys("Home", "DC", "Enter")
+            term.wait_text("GOLF: active course(s): C0005.Z27")
+            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(self.flags(term), ["0", "0"])
+            self.assertTrue(term.mode_restored())
+
+    def test_keypad_mode_is_left_around_the_command(self):
+        with GameDir(["A.Z20"], game="GOLF") as game, Terminal(game.path) as term:
+            seen = os.path.join(game.path, "seen")
+            # The game asks tmux for the flags of its own pane.
+            game.write("GOLF", "#!/bin/sh\ntmux -L %s display-message -p -t 0 "
+                       "'#{keypad_cursor_flag} #{keypad_flag}' > %s\n"
+                       % (shlex.quote(term.socket), shlex.quote(seen)), mode=0o755)
+            term.wait_text(PROMPT.strip())
+            term.type("1")
+            term.keys("Enter")
+            self.assertEqual(term.wait_exit(), 0)
+            with open(seen) as f:
+                self.assertEqual(f.read().split(), ["0", "0"])
+            self.assertEqual(self.flags(term), ["0", "0"])
+
+
+class TypedAhead(z27e2e.E2ETest):
+    def test_an_answer_and_enter_typed_before_the_start_are_taken(self):
+        with Gate() as gate, GameDir(["A.Z20", "B.Z20"], game="GOLF") as game, \
+                Terminal(game.path, command=gate.wait_command() + program()) as term:
+            # The terminal is still in its own mode: it echoes, and turns CR into LF.
+            term.type("2")
+            term.keys("Enter")
+            term.wait_for(lambda s: s[0].startswith("2") and s[1].strip() == "", "the echo")
+            gate.open()
+            term.wait_text("GOLF: active course(s): B.Z27")
+            self.assertEqual(term.wait_exit(), 0)
+            self.assertEqual(game.files(), ["A.Z20", "B.Z27", "GOLF"])
+
+
+class Teletype(z27e2e.E2ETest):
+    """TERM=dumb: no cursor addressing, so standard input and output count as
+    redirected: lines of text, the answer read as a line, no control sequences."""
+
+    def test_the_menu_as_lines_and_the_answer_as_a_line(self):
+        names = course_names(12)
+        with GameDir(names, game="GOLF") as game:
+            redirected = run_redirected(game.path, stdin=b"").stdout.decode()
+            lines = redirected[:redirected.index(PROMPT)].split("\n")[:-1]
+            handle, output = tempfile.mkstemp(prefix="z27-teletype-")
+            os.close(handle)
+            try:
+                with Gate() as gate, Terminal(game.path, 100, 30, term="dumb",
+                                              command=gate.wait_command() + program()) as term:
+                    term._tmux("pipe-pane", "-o", "-t", "0", "cat >" + shlex.quote(output))
+                    gate.open()
+                    screen = term.wait_for(lambda s: any(r.startswith(PROMPT) for r in s),
+                                           "the prompt")
+                    self.assertEqual([r.rstrip() for r in screen[:len(lines)]],
+                                     [l.rstrip() for l in lines])
+                    self.assertEqual(screen[len(lines)].rstrip(), PROMPT.rstrip())
+                    term.type("3")
+                    term.keys("Enter")
+                    term.wait_text("GOLF: active course(s): C0003.Z27")
+                    self.assertEqual(term.wait_exit(), 0)
+                    self.assertTrue(term.mode_restored())
+                    term._tmux("pipe-pane", "-t", "0")
+                with open(output, "rb") as f:
+                    sent = f.read()
+                self.assertNotIn(b"\x1b", sent)  # no control sequence at all
+                self.assertIn(b"\r\n", sent)  # the terminal's own line ends
+            finally:
+                if os.path.exists(output):
+                    os.unlink(output)
+
 
 if __name__ == "__main__":
     z27e2e.main()

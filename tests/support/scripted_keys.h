@@ -40,7 +40,11 @@ class ScriptedKeys : public KeySource {
     ++waitingChecks;
     return !keys_.empty() && !keys_.front().firstOfBurst;
   }
-  void DiscardTypeAhead() override { keys_.clear(); }
+  // Drops the keys waiting now: the rest of the burst being read. Later bursts are typed
+  // after the discard.
+  void DiscardTypeAhead() override {
+    while (!keys_.empty() && !keys_.front().firstOfBurst) keys_.pop_front();
+  }
 
   int waitingChecks = 0;
 

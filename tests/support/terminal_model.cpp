@@ -31,14 +31,14 @@ std::vector<int> Parameters(std::string_view text) {
 
 }  // namespace
 
-TerminalModel::TerminalModel(int rows_, int columns_, bool am_, bool xenl_)
-    : rows(rows_),
-      columns(columns_),
-      am(am_),
-      xenl(xenl_),
-      bottom(rows_),
-      cells_(static_cast<size_t>(rows_ * columns_), "~") {
-  assert(rows_ >= 1 && columns_ >= 1);
+TerminalModel::TerminalModel(int height, int width, bool autoMargin, bool newlineGlitch)
+    : rows(height),
+      columns(width),
+      am(autoMargin),
+      xenl(newlineGlitch),
+      bottom(height),
+      cells_(static_cast<size_t>(height * width), "~") {
+  assert(height >= 1 && width >= 1);
 }
 
 std::string& TerminalModel::At(int r, int c) {

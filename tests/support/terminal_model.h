@@ -27,7 +27,7 @@ class TerminalModel {
  public:
   // Every cell starts as "~", a glyph the renderer never sends, so that a test sees
   // what was never written.
-  TerminalModel(int rows, int columns, bool am, bool xenl);
+  TerminalModel(int height, int width, bool autoMargin, bool newlineGlitch);
 
   // Takes the bytes, in order, as the terminal would.
   void Feed(std::string_view bytes);

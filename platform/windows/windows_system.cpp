@@ -1,0 +1,50 @@
+#include "platform/windows/windows_system.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace z27::windows {
+
+bool IsConsole(unsigned long standardHandle) {
+  DWORD mode = 0;
+  HANDLE handle = GetStdHandle(standardHandle);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+StandardOutput::StandardOutput() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+
+void StandardOutput::Write(std::string_view bytes) {
+  queue_.append(bytes);
+  if (queue_.size() >= kQueueLimit) Flush();
+}
+
+void StandardOutput::Flush() {
+  std::string_view rest = queue_;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle_, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
+        written == 0) {
+      break;  // a closed pipe, a full disk: the output is lost, the run goes on
+    }
+    rest.remove_prefix(written);
+  }
+  queue_.clear();
+}
+
+StandardInput::StandardInput() : handle_(GetStdHandle(STD_INPUT_HANDLE)) {}
+
+std::optional<uint8_t> StandardInput::ReadByte() {
+  unsigned char byte = 0;
+  DWORD read = 0;
+  if (!ReadFile(handle_, &byte, 1, &read, nullptr) || read != 1) return std::nullopt;
+  return byte;
+}
+
+void WindowsSystemPort::EndProcess(int exitCode) {
+  if (output_ != nullptr) output_->Flush();
+  std::fflush(nullptr);  // what --help and --version print through the C library
+  ExitProcess(static_cast<UINT>(exitCode));
+}
+
+}  // namespace z27::windows

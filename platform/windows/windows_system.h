@@ -1,0 +1,61 @@
+// The process on Windows: how it ends, and its standard input and output where they
+// are not the console.
+//
+// A standard handle is the console when GetConsoleMode succeeds on it. StandardOutput
+// queues what the program prints to redirected standard output, whose lines end with the
+// platform's CR LF, and writes it out at Flush; a failed write is
+// dropped and the run goes on. StandardInput reads redirected standard input one byte
+// per ReadFile, so that what the answer does not take is left for the game.
+// WindowsSystemPort ends the process with an exit code after the queued output is out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_source.h"
+#include "platform/output_sink.h"
+#include "platform/system_port.h"
+
+namespace z27::windows {
+
+// Whether the standard handle (STD_INPUT_HANDLE, STD_OUTPUT_HANDLE) is the console.
+bool IsConsole(unsigned long standardHandle);
+
+class StandardOutput : public OutputSink {
+ public:
+  StandardOutput();
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+  // CR LF, the line end of Windows text.
+  std::string_view LineEnd() const override { return "\r\n"; }
+  static constexpr size_t kQueueLimit = 64 * 1024;
+
+ private:
+  void* handle_;
+  std::string queue_;
+};
+
+class StandardInput : public ByteSource {
+ public:
+  StandardInput();
+  // One byte; nothing at the end of the input (a closed pipe included) and when it
+  // cannot be read.
+  std::optional<uint8_t> ReadByte() override;
+
+ private:
+  void* handle_;
+};
+
+class WindowsSystemPort : public SystemPort {
+ public:
+  explicit WindowsSystemPort(OutputSink* output = nullptr) : output_(output) {}
+  // Flushes the output and ends the process at once with exitCode.
+  [[noreturn]] void EndProcess(int exitCode) override;
+
+ private:
+  OutputSink* output_;
+};
+
+}  // namespace z27::windows

@@ -1,0 +1,124 @@
+"""z27.exe in the Windows console under wine: the menu, the answer line, the choice,
+the launch of GOLF.BAT, the run-time error report with its key prompt, the break key,
+the messages of a game directory without the game."""
+
+import re
+import time
+
+import winz27
+from winz27 import Console, GameDir
+
+PROMPT = "Enter the number of the course you wish to play =>"
+REPORT = r"in module Z27      at address [0-9A-F]{4}:[0-9A-F]{4}"
+
+
+def rows(screen, count):
+    return [row.rstrip() for row in screen[:count]]
+
+
+class Menu(winz27.WindowsTest):
+    def test_the_menu_lists_the_courses_and_waits_at_the_prompt(self):
+        with GameDir(["DEF.Z20", "abc.z27", "GHI.Z21"]) as game, Console(game.path) as con:
+            screen = con.wait_text(PROMPT)
+            self.assertEqual(rows(screen, 7), [
+                "              Z27.EXE; version 2.2, compiled with Brosca 4.0",
+                "",
+                "                       Menu of available ZAVO-27 Golf Courses",
+                "    " + "~" * 76,
+                "    1 - ABC         2 - DEF         3 - GHI",
+                "",
+                "      " + PROMPT,
+            ])
+            # The scan has made every course inactive, in upper case.
+            self.assertEqual(game.files(), ["ABC.Z20", "DEF.Z20", "GHI.Z21", "GOLF.BAT", "GOLF.EXE"])
+            con.wait_cursor(7, 58)
+            self.assertTrue(con.cursor()[2])
+
+    def test_a_narrow_window_gets_the_forty_column_screen(self):
+        with GameDir(["ABC.Z20"]) as game, Console(game.path, width=50, height=10) as con:
+            screen = con.wait_text("=>")
+            self.assertTrue(any("1 - ABC" in row for row in screen))
+            self.assertTrue(all(row[40:].strip() == "" for row in screen))
+
+
+class AnswerLine(winz27.WindowsTest):
+    def test_editing_keys_then_enter_launches_the_chosen_course(self):
+        with GameDir(["ABC.Z20", "DEF.Z20", "GHI.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("12")
+            con.home()
+            con.keys("DC")  # Del: the 1 goes
+            con.end()
+            con.wait_for(lambda s: s[6].rstrip().endswith("=> 2"), "the edited answer")
+            con.keys("Enter")
+            screen = con.wait_text("GOLF: active course DEF.Z27")
+            self.assertEqual(con.wait_exit(), 0)
+            self.assertEqual(game.files(), ["ABC.Z20", "DEF.Z27", "GHI.Z20", "GOLF.BAT", "GOLF.EXE"])
+            self.assertIn("      " + PROMPT + " 2", rows(screen, 8))
+
+    def test_esc_erases_the_answer(self):
+        with GameDir(["ABC.Z20", "DEF.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("77")
+            con.wait_for(lambda s: s[6].rstrip().endswith("=> 77"), "the typed answer")
+            con.esc()
+            con.type("1")
+            con.keys("Enter")
+            con.wait_text("GOLF: active course ABC.Z27")
+            self.assertEqual(con.wait_exit(), 0)
+
+    def test_two_items_are_redone_and_a_wrong_number_shows_the_menu_again(self):
+        with GameDir(["ABC.Z20", "DEF.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("1,2")
+            con.keys("Enter")
+            con.wait_text("Redo from start")
+            con.type("9")
+            con.keys("Enter")
+            con.wait_for(lambda s: s[6].rstrip() == "      " + PROMPT, "the menu again")
+            con.type("2")
+            con.keys("Enter")
+            con.wait_text("GOLF: active course DEF.Z27")
+            self.assertEqual(con.wait_exit(), 0)
+
+
+class Ends(winz27.WindowsTest):
+    def test_ctrl_c_is_the_break_key(self):
+        with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("4")
+            con.keys("C-c")
+            screen = con.wait_text("Hit any key to return to system")
+            self.assertTrue(any(row.rstrip().endswith("=> 4*Break*") for row in screen))
+            self.assertEqual(con.press_until_exit("x"), 0)
+            self.assertEqual(game.files(), ["ABC.Z20", "GOLF.BAT", "GOLF.EXE"])
+
+    def test_a_run_time_error_is_reported_with_the_key_prompt(self):
+        with GameDir(["ABC.Z27", "ABC.Z20"]) as game, Console(game.path) as con:
+            screen = con.wait_text("Hit any key to return to system")
+            self.assertEqual([row.strip() for row in screen[:2]], ["", ""])
+            self.assertRegex(screen[2], "^File already exists " + REPORT + " *$")
+            self.assertEqual(screen[4].rstrip(), "Hit any key to return to system")
+            self.assertEqual(con.press_until_exit("x"), 0)
+            self.assertEqual(con.cursor()[:2], (6, 1))
+            self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
+
+    def test_without_the_game_the_message_and_nothing_renamed(self):
+        with GameDir(["A.Z27"], game=None) as game, Console(game.path) as con:
+            self.assertEqual(con.wait_exit(), 0)
+            self.assertEqual(rows(con.screen(), 4), [
+                "", "No GOLF.EXE file was found, this program must be run in",
+                "the directory that contains GOLF.EXE and the courses.", ""])
+            self.assertEqual(game.files(), ["A.Z27"])
+
+    def test_the_cursor_is_shown_again_at_the_end(self):
+        with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("1")
+            con.keys("Enter")
+            self.assertEqual(con.wait_exit(), 0)
+            self.assertTrue(con.cursor()[2])
+
+
+if __name__ == "__main__":
+    winz27.main()

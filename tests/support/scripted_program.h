@@ -1,0 +1,108 @@
+// The whole program in memory, for in-process tests of the course selection's flow:
+// answers in, screen, output and renames out.
+//
+// The program runs over a file system of the test's choosing (MemoryFileSystem) on a
+// console of 80 x 25 without a display. With Standard::Console, standard input and
+// output are the console: the answers are typed on a scripted keyboard (Type, Press)
+// and the program writes onto the screen (Row). With Standard::Redirected both are
+// redirected: the answers are the bytes of Input and what the program prints is
+// Output. The command interpreter records the argument text of every start and reports
+// `outcome`; the program end throws ProcessEnded instead of ending the process.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/course_selection.h"
+#include "platform/file_system.h"
+#include "platform/pc_keys.h"
+#include "platform/process.h"
+#include "services/console/answer_input.h"
+#include "services/console/text_console.h"
+#include "services/files/directory_search.h"
+#include "services/files/rename_file.h"
+#include "services/system/program_end.h"
+#include "services/system/run_command.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/scripted_keys.h"
+#include "tests/support/string_sink.h"
+#include "tests/support/throwing_system.h"
+
+namespace z27 {
+
+// The command interpreter of the tests: it records what it is asked to run.
+class RecordingProcesses : public ProcessPort {
+ public:
+  StartOutcome RunInterpreter(std::string_view argumentText) override {
+    started.emplace_back(argumentText);
+    if (onRun) onRun();
+    return outcome;
+  }
+  std::vector<std::string> started;  // the argument text of every start, in order
+  StartOutcome outcome = StartOutcome::Ran;
+  std::function<void()> onRun;  // called while "the game" runs
+};
+
+enum class Standard { Console, Redirected };
+
+class ScriptedProgram {
+ public:
+  // files must outlive the program. `input`: the bytes of redirected standard input.
+  ScriptedProgram(FileSystem& files, Standard standard, std::string input = {})
+      : redirected_(standard == Standard::Redirected),
+        bytes_(std::move(input)),
+        console_(ConsoleSetup{80, 25, nullptr, redirected_ ? &output_ : nullptr}),
+        answers_(console_, redirected_ ? nullptr : &keys_, redirected_ ? &bytes_ : nullptr),
+        search_(files),
+        renamer_(files),
+        commands_(CommandLauncherSetup{console_, nullptr, processes}),
+        end_(ProgramEndSetup{console_, redirected_ ? nullptr : &keys_, nullptr, system_,
+                             StartUpRecord{!redirected_, !redirected_}}),
+        selection_(Services{console_, search_, renamer_, answers_, commands_, end_}) {}
+
+  // Types `text` and Enter, each key on its own (as typed slowly).
+  void Type(std::string_view text) {
+    keys_.Slowly(text);
+    keys_.Burst({key::kEnter});
+  }
+  // Presses keys in one burst.
+  void Press(std::initializer_list<PcKey> keys) { keys_.Burst(keys); }
+
+  // Runs the program flow until the process ends; its exit code. Nothing when the
+  // program waited for a key that the script does not hold.
+  std::optional<int> Run() {
+    try {
+      selection_.Run();
+    } catch (const ProcessEnded& ended) {
+      return ended.exitCode;
+    } catch (const std::runtime_error&) {  // the scripted keyboard has no more keys
+      return std::nullopt;
+    }
+  }
+
+  std::string Row(int row) const { return TrimmedScreenRow(console_.screen(), row); }
+  const std::string& Output() const { return output_.text; }
+
+  RecordingProcesses processes;
+
+ private:
+  bool redirected_;
+  ScriptedKeys keys_;
+  StringBytes bytes_;
+  StringSink output_;
+  TextConsole console_;
+  AnswerInput answers_;
+  DirectorySearch search_;
+  FileRenamer renamer_;
+  CommandLauncher commands_;
+  ThrowingSystem system_;
+  ProgramEnd end_;
+  CourseSelection selection_;
+};
+
+}  // namespace z27
