@@ -136,9 +136,12 @@ void Renderer::Present(Screen& screen) {
   cursor_ = body.cursor;
   out += CursorLooks(screen, false);
 
+  // The bottom-right cell of a terminal that wraps at once is never written: what it
+  // shows stays unknown, so that a scroll that moves it into reach draws it there.
   for (int row = 1; row <= screen.Height(); ++row) {
     for (int column = 1; column <= screen.Width(); ++column) {
-      shown_[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)] = screen.At(row, column);
+      shown_[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)] =
+          Protected(row, column) ? kUnknownCell : screen.At(row, column);
     }
   }
   cellsKnown_ = true;

@@ -159,6 +159,29 @@ TEST_F(RendererTest, TheBottomRightCellIsNeverWrittenWhenItWouldScroll) {
   EXPECT_EQ(device.Last(), "\x1b(B\x1b[m\x1b[H\x1b[2J\x1b[4;8Hxy\x1b[H");
 }
 
+// On a terminal with fewer rows than the model, its bottom-right cell can lie in the
+// scroll area: a scroll moves the cell that was never written into reach, and it is
+// drawn there.
+TEST_F(RendererTest, TheUnwrittenBottomRightCellIsDrawnOnceAScrollMovesIt) {
+  description.am = true;
+  description.xenl = false;
+  SetTerminal(3, 10);
+  TerminalModel terminal(3, 10, true, false);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 1, 1, "abcdefghij");
+  Write(screen, 2, 1, "klmnopqrst");
+  Write(screen, 3, 1, "uvwxyzABCD");
+  renderer.Present(screen);
+  Show(terminal, device.Last());
+  EXPECT_EQ(terminal.At(3, 10), " ");
+  screen.ScrollUp(1, 3);
+  renderer.Present(screen);
+  Show(terminal, device.Last());
+  EXPECT_EQ(terminal.At(2, 10), "D");
+  EXPECT_EQ(terminal.wrapScrolls, 0);
+}
+
 TEST_F(RendererTest, TrailingBlanksAreErasedWithElOnlyWhenItTouchesNothingBeyond) {
   struct Case {
     int terminalColumns;
