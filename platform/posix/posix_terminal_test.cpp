@@ -103,10 +103,14 @@ TEST_F(PosixTerminalTest, EnterTypedBeforeRawModeStaysTheEnterKey) {
     tcsetattr(slave_, TCSANOW, &mode);
     PosixTerminal terminal(slave_, slave_, -1);
     Type(translating ? "3\r\n" : "3\n");
-    // The bytes are in the terminal's input queue before raw mode is set.
-    pollfd ready{slave_, POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 1000), 1);
-    usleep(20 * 1000);
+    // The bytes are in the terminal's input queue before raw mode is set (waited for,
+    // with a bound).
+    int waiting = 0;
+    for (int i = 0; i < 1000 && waiting < (translating ? 3 : 2); ++i) {
+      if (i > 0) usleep(1000);
+      ioctl(slave_, FIONREAD, &waiting);
+    }
+    ASSERT_EQ(waiting, translating ? 3 : 2);
     terminal.EnterRawMode();
     Type("\n");
     std::string expected = translating ? std::string("3\r\r\n") : std::string("3\n\n");
