@@ -6,6 +6,12 @@
 # files of a Debian documentation directory, copyright and changelog.gz.
 include(GNUInstallDirs)
 
+# Windows has a package of its own, a zip for the game's folder.
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/platform/windows/packaging.cmake)
+  return()
+endif()
+
 if(TARGET z27)
   install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

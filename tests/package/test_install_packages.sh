@@ -20,7 +20,7 @@ for set in build test; do
   esac
 done
 said=$(PATH=$bin bash "$script" test 2>&1)
-for package in libgtest-dev tmux lintian dosbox nasm; do
+for package in libgtest-dev tmux lintian dosbox nasm g++-mingw-w64-x86-64-posix wine64; do
   case "$said" in *" $package"*) ;; *) fail "the test set does not name $package" ;; esac
 done
 status=0

@@ -53,6 +53,7 @@ class AnswerLine(winz27.WindowsTest):
             con.keys("Enter")
             screen = con.wait_text("GOLF: active course DEF.Z27")
             self.assertEqual(con.wait_exit(), 0)
+            self.assertTrue(con.mode_restored())
             self.assertEqual(game.files(), ["ABC.Z20", "DEF.Z27", "GHI.Z20", "GOLF.BAT", "GOLF.EXE"])
             self.assertIn("      " + PROMPT + " 2", rows(screen, 8))
 
@@ -91,6 +92,7 @@ class Ends(winz27.WindowsTest):
             screen = con.wait_text("Hit any key to return to system")
             self.assertTrue(any(row.rstrip().endswith("=> 4*Break*") for row in screen))
             self.assertEqual(con.press_until_exit("x"), 0)
+            self.assertTrue(con.mode_restored())
             self.assertEqual(game.files(), ["ABC.Z20", "GOLF.BAT", "GOLF.EXE"])
 
     def test_a_run_time_error_is_reported_with_the_key_prompt(self):
@@ -110,6 +112,13 @@ class Ends(winz27.WindowsTest):
                 "", "No GOLF.EXE file was found, this program must be run in",
                 "the directory that contains GOLF.EXE and the courses.", ""])
             self.assertEqual(game.files(), ["A.Z27"])
+
+    def test_a_window_smaller_than_40_x_4_gets_the_message_alone(self):
+        with GameDir(["ABC.Z27"]) as game, Console(game.path, width=39, height=10) as con:
+            self.assertEqual(con.wait_exit(), 0)
+            text = "".join(row.rstrip() for row in con.screen())
+            self.assertEqual(text, "Z27 needs a terminal of at least 40 x 4 characters")
+            self.assertEqual(game.files(), ["ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_the_cursor_is_shown_again_at_the_end(self):
         with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import z27e2e  # noqa: E402
 from z27e2e import ToolMissing, WAIT  # noqa: E402,F401
 
-ROOT = os.path.dirname(os.path.dirname(HERE))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 Z27 = os.environ.get("Z27", os.path.join(ROOT, "build-windows", "z27.exe"))
 PREFIX = os.environ.get("Z27_WINEPREFIX", os.path.join(ROOT, "build-windows", "wineprefix"))
 WINE_RUN = os.environ.get("Z27_WINE_RUN", os.path.join(ROOT, "platform", "windows", "wine-run"))
@@ -52,7 +52,8 @@ def wine_env():
     """The environment of a wine run; the prefix is made on the first call."""
     global _booted
     if not _booted:
-        subprocess.run([WINE_RUN, PREFIX, loader(), "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
+        loader()
+        subprocess.run([WINE_RUN, PREFIX, "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         _booted = True
     env = dict(os.environ)

@@ -1,0 +1,48 @@
+"""z27.exe under wine with standard input and output redirected to plain files: lines
+end with CR LF, the run-time error report too."""
+
+import re
+
+import winz27
+from winz27 import GameDir, run_redirected
+
+REPORT = re.compile(rb"(\S[^\r\n]*) in module Z27      at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")
+
+
+class LineEnds(winz27.WindowsTest):
+    def test_printed_lines_end_with_cr_lf(self):
+        with GameDir(["DEF.Z20", "ABC.Z20"]) as game:
+            run = run_redirected(game.path, b"x\n1\n")
+            self.assertEqual(run.returncode, 0)
+            self.assertIn(b"\r\n", run.stdout)
+            self.assertNotRegex(run.stdout, rb"[^\r]\n")
+            self.assertRegex(run.stdout, rb"\r\n    1 - ABC         2 - DEF *\r\n")
+            self.assertTrue(run.stdout.endswith(b"GOLF: active course ABC.Z27\r\n"))
+            self.assertIn("ABC.Z27", game.files())
+
+    def test_the_report_ends_with_cr_lf_and_has_no_key_prompt(self):
+        with GameDir(["ABC.Z27", "ABC.Z20"]) as game:
+            run = run_redirected(game.path)
+            self.assertEqual(run.returncode, 0)
+            self.assertRegex(run.stdout, rb"^\r\n\r\nFile already exists in module Z27 "
+                                         rb"     at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")
+
+    def test_input_past_its_end_is_error_62(self):
+        with GameDir(["ABC.Z20"]) as game:
+            run = run_redirected(game.path, b"1")
+            self.assertEqual(REPORT.findall(run.stdout), [b"Input past end of file"])
+
+    def test_version_and_help(self):
+        with GameDir([]) as game:
+            self.assertEqual(run_redirected(game.path, args=["--version"]).stdout, b"Z27 2.2\r\n")
+            self.assertIn(b"Usage", run_redirected(game.path, args=["--help"]).stdout)
+
+    def test_a_too_small_console_is_only_possible_with_a_console(self):
+        # Without a console the screen is the model alone: the run goes on.
+        with GameDir(["ABC.Z20"]) as game:
+            run = run_redirected(game.path, b"1\n")
+            self.assertEqual(run.stderr, b"")
+
+
+if __name__ == "__main__":
+    winz27.main()

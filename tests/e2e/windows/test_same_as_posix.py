@@ -1,0 +1,75 @@
+"""The same answer files give z27.exe under wine and the POSIX program ($Z27_POSIX) the
+same renames and the same output, CR LF apart."""
+
+import os
+
+import winz27
+from winz27 import GameDir, run_redirected
+from z27e2e import ToolMissing
+
+# Course files of a game directory and the answers typed into it. Only cases whose
+# outcome does not depend on the order in which the system lists the directory: that
+# order is the system's own (which courses beyond a hundred are listed, which courses
+# are renamed before a failure stops the scan).
+CASES = [
+    ("a valid choice", ["DEF.Z20", "abc.z27", "GHI.Z21"], b"2\n"),
+    ("a choice with CR LF", ["DEF.Z20", "ABC.Z20"], b"1\r\n"),
+    ("a choice ended by CR alone", ["DEF.Z20", "ABC.Z20"], b"2\r"),
+    ("a wrong number, then a valid one", ["DEF.Z20", "ABC.Z20"], b"7\r\nx\r\n2\r\n"),
+    ("two items are redone", ["DEF.Z20", "ABC.Z20"], b"1,2\n\"2\"\n"),
+    ("editing characters in the answer", ["DEF.Z20", "ABC.Z20"], b"9\x08\x1b11\x08\n"),
+    ("the input ends before a line end", ["ABC.Z20"], b"1"),
+    ("no input at all", ["ABC.Z20"], b""),
+    ("an active twin", ["ABC.Z27", "ABC.Z20"], b"1\n"),
+    ("no courses", ["ABC.Z30"], b"1\n"),
+    ("no game", None, b"1\n"),
+    ("a full menu", ["C%04d.Z2%d" % (n, n % 8) for n in range(1, 101)], b"100\n"),
+]
+
+POSIX_GOLF = "#!/bin/sh\nfor f in *.Z27; do echo \"GOLF: active course $f\"; done\n"
+
+
+def courses_and_contents(path):
+    """The course files of a directory (every name but the game's), with contents."""
+    found = {}
+    for name in sorted(os.listdir(path)):
+        if name.upper() == "GOLF" or name.upper().startswith("GOLF."):
+            continue
+        with open(os.path.join(path, name), "rb") as f:
+            found[name] = f.read()
+    return found
+
+
+def make(courses, posix):
+    if courses is None:
+        game = GameDir(["A.Z27"], game=None)
+    else:
+        game = GameDir(courses)
+    if posix and courses is not None:
+        os.remove(os.path.join(game.path, "GOLF.BAT"))
+        game.write("GOLF", POSIX_GOLF, mode=0o755)
+    return game
+
+
+POSIX_PROGRAM = winz27.POSIX
+
+
+class SameAsPosix(winz27.WindowsTest):
+    def setUp(self):
+        if not POSIX_PROGRAM or not os.access(POSIX_PROGRAM, os.X_OK):
+            raise ToolMissing("needs the POSIX build's z27 (Z27_POSIX), not given")
+
+    def test_the_same_answers_give_the_same_renames_and_the_same_output(self):
+        for name, courses, answers in CASES:
+            with self.subTest(name):
+                with make(courses, posix=False) as win, make(courses, posix=True) as posix:
+                    on_windows = run_redirected(win.path, answers)
+                    on_posix = run_redirected(posix.path, answers, program=POSIX_PROGRAM)
+                    self.assertEqual(on_windows.returncode, on_posix.returncode)
+                    self.assertNotRegex(on_windows.stdout, rb"[^\r]\n")
+                    self.assertEqual(on_windows.stdout.replace(b"\r\n", b"\n"), on_posix.stdout)
+                    self.assertEqual(courses_and_contents(win.path), courses_and_contents(posix.path))
+
+
+if __name__ == "__main__":
+    winz27.main()
