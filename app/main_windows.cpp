@@ -10,6 +10,7 @@
 
 #include "app/program_assembly.h"
 #include "app/program_options.h"
+#include "platform/screen.h"
 #include "platform/screen_size.h"
 #include "platform/windows/console_device.h"
 #include "platform/windows/console_display.h"
@@ -18,7 +19,6 @@
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_process.h"
 #include "platform/windows/windows_system.h"
-#include "services/console/screen.h"
 
 namespace {
 
