@@ -154,18 +154,27 @@ ConsoleWindow Win32ScreenPort::Window() {
 
 void Win32ScreenPort::WriteCells(int row, int column, int width, int height,
                                  const ConsoleCell* cells) {
-  std::vector<CHAR_INFO> buffer(static_cast<size_t>(width * height));
-  for (size_t i = 0; i < buffer.size(); ++i) {
-    buffer[i].Char.UnicodeChar = cells[i].character;
-    buffer[i].Attributes = cells[i].attribute;
+  // Older consoles refuse a write of more than 64 KiB of cells: a tall block goes in
+  // parts of whole rows.
+  const int rowsPerWrite =
+      std::max(1, kMaxWriteBytes / (width * static_cast<int>(sizeof(CHAR_INFO))));
+  std::vector<CHAR_INFO> buffer;
+  for (int first = 0; first < height; first += rowsPerWrite) {
+    int rows = std::min(rowsPerWrite, height - first);
+    buffer.resize(static_cast<size_t>(width * rows));
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      const ConsoleCell& cell = cells[static_cast<size_t>(first * width) + i];
+      buffer[i].Char.UnicodeChar = cell.character;
+      buffer[i].Attributes = cell.attribute;
+    }
+    SHORT left = static_cast<SHORT>(window_.left + column - 1);
+    SHORT top = static_cast<SHORT>(window_.top + row - 1 + first);
+    SMALL_RECT area{left, top, static_cast<SHORT>(left + width - 1),
+                    static_cast<SHORT>(top + rows - 1)};
+    WriteConsoleOutputW(output_, buffer.data(),
+                        COORD{static_cast<SHORT>(width), static_cast<SHORT>(rows)}, COORD{0, 0},
+                        &area);
   }
-  SHORT left = static_cast<SHORT>(window_.left + column - 1);
-  SHORT top = static_cast<SHORT>(window_.top + row - 1);
-  SMALL_RECT area{left, top, static_cast<SHORT>(left + width - 1),
-                  static_cast<SHORT>(top + height - 1)};
-  WriteConsoleOutputW(output_, buffer.data(),
-                      COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)}, COORD{0, 0},
-                      &area);
 }
 
 void Win32ScreenPort::ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) {

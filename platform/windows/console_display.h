@@ -137,6 +137,9 @@ class Win32ScreenPort : public ConsoleScreenPort {
   void SetCursorLook(bool visible, int size) override;
   void Beep() override;
 
+  // The most bytes of cells that one WriteConsoleOutputW is given.
+  static constexpr int kMaxWriteBytes = 32 * 1024;
+
  private:
   void* output_;
   ConsoleWindow window_;

@@ -41,6 +41,18 @@ class Menu(winz27.WindowsTest):
             self.assertTrue(all(row[40:].strip() == "" for row in screen))
 
 
+    def test_a_tall_window_is_drawn_whole(self):
+        names = ["C%04d.Z20" % n for n in range(1, 101)]
+        with GameDir(names) as game, Console(game.path, width=80, height=200) as con:
+            screen = con.wait_text(PROMPT)
+            self.assertEqual(screen[4].rstrip(), "    1 - C0001       2 - C0002       3 - C0003"
+                                                 "       4 - C0004       5 - C0005")
+            self.assertEqual(screen[23].rstrip(), "   96 - C0096      97 - C0097      98 - C0098"
+                                                  "      99 - C0099     100 - C0100")
+            self.assertEqual(screen[25].rstrip(), "      " + PROMPT)
+            self.assertEqual(screen[199].strip(), "")
+
+
 class AnswerLine(winz27.WindowsTest):
     def test_editing_keys_then_enter_launches_the_chosen_course(self):
         with GameDir(["ABC.Z20", "DEF.Z20", "GHI.Z20"]) as game, Console(game.path) as con:
