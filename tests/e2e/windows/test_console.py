@@ -107,6 +107,20 @@ class Ends(winz27.WindowsTest):
             self.assertTrue(con.mode_restored())
             self.assertEqual(game.files(), ["ABC.Z20", "GOLF.BAT", "GOLF.EXE"])
 
+    def test_ctrl_c_while_the_game_runs_is_the_games(self):
+        bat = "@echo waiting\r\n@pause >nul\r\n@echo after pause\r\n"
+        with GameDir(["ABC.Z20"], bat=bat) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("1")
+            con.keys("Enter")
+            con.wait_text("waiting")
+            con.keys("C-c")
+            # The game's interpreter ends; Z27 goes on to its own orderly end.
+            self.assertEqual(con.wait_exit(), 0)
+            self.assertFalse(any("*Break*" in row for row in con.screen()))
+            self.assertTrue(con.mode_restored())
+            self.assertEqual(game.files(), ["ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
+
     def test_a_run_time_error_is_reported_with_the_key_prompt(self):
         with GameDir(["ABC.Z27", "ABC.Z20"]) as game, Console(game.path) as con:
             screen = con.wait_text("Hit any key to return to system")
