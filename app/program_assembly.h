@@ -14,10 +14,10 @@
 #include "platform/key_source.h"
 #include "platform/output_sink.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 #include "platform/screen_size.h"
 #include "platform/system_port.h"
 #include "platform/terminal.h"
-#include "services/console/screen.h"
 #include "services/console/text_console.h"
 #include "services/system/program_end.h"
 

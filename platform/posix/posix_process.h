@@ -27,7 +27,8 @@ class PosixProcess : public ProcessPort {
   // DefaultSearchPath()) (interpreter.h).
   StartOutcome RunInterpreter(std::string_view argumentText) override;
 
-  // The program's environment, from `environ`.
+  // The program's environment, from `environ`. Virtual, so that a test can start the
+  // interpreter with an environment of its own.
   virtual std::vector<std::string> Environment();
   // The current directory's absolute path, from getcwd; empty when the system cannot
   // tell it.

@@ -43,6 +43,18 @@ PosixTerminal::~PosixTerminal() {
 }
 
 bool PosixTerminal::Write(std::string_view bytes) {
+  if (keypadPending_) {
+    // Keypad-transmit mode goes out with the first bytes in raw mode, so that the first
+    // frame stays one write.
+    keypadPending_ = false;
+    std::string joined = keypadTransmit_;
+    joined += bytes;
+    return WriteAll(joined);
+  }
+  return WriteAll(bytes);
+}
+
+bool PosixTerminal::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(outputFd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -95,13 +107,15 @@ void PosixTerminal::EnterRawMode() {
   if (!rawMode_.Known()) return;
   rawMode_.Enter();
   raw_ = true;
-  if (!keypadTransmit_.empty()) Write(keypadTransmit_);
+  keypadPending_ = !keypadTransmit_.empty();
   KeepTypedAhead();
 }
 
 void PosixTerminal::LeaveRawMode() {
   if (!rawMode_.Known()) return;
-  if (raw_ && !keypadLocal_.empty()) Write(keypadLocal_);
+  // Nothing written in raw mode: keypad-transmit mode was never switched on.
+  if (raw_ && !keypadPending_ && !keypadLocal_.empty()) Write(keypadLocal_);
+  keypadPending_ = false;
   rawMode_.Leave();
   raw_ = false;
 }

@@ -45,11 +45,13 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   // negative timeout) also ends with kTimedOut when the terminal changes its size, so
   // that the caller can draw the screen again at once.
   int ReadByte(int timeoutMs) override;
-  // Raw mode, then `keypadTransmit` (smkx); the bytes already waiting then are kept for
+  // Raw mode, then `keypadTransmit` (smkx), sent in one write with the next bytes
+  // written (the first frame); the bytes already waiting then are kept for
   // ReadByte, and they went through the start mode's input processing: when that turns
   // CR into LF, an LF among them is taken back for the CR (the Enter key) it was.
   void EnterRawMode() override;
-  // `keypadLocal` (rmkx) while the terminal is in raw mode, then the start mode.
+  // `keypadLocal` (rmkx) while the terminal is in raw mode and smkx went out, then the
+  // start mode.
   void LeaveRawMode() override;
   // The strings that switch keypad-transmit mode on and off (smkx, rmkx; empty: none).
   // Some terminals send the key strings of their description only in that mode.
@@ -63,6 +65,7 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
 
  private:
   int ReadFromDevice(int timeoutMs);
+  bool WriteAll(std::string_view bytes);
   void KeepTypedAhead();
   friend std::unique_ptr<PosixTerminal> OpenProgramTerminal();
 
@@ -75,6 +78,7 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   std::deque<unsigned char> kept_;
   TerminalSize untoldSize_;
   std::string keypadTransmit_, keypadLocal_;
+  bool keypadPending_ = false;  // smkx to go out with the next write
 };
 
 // The program's terminal: the controlling terminal when standard output or standard

@@ -103,10 +103,14 @@ TEST_F(PosixTerminalTest, EnterTypedBeforeRawModeStaysTheEnterKey) {
     tcsetattr(slave_, TCSANOW, &mode);
     PosixTerminal terminal(slave_, slave_, -1);
     Type(translating ? "3\r\n" : "3\n");
-    // The bytes are in the terminal's input queue before raw mode is set.
-    pollfd ready{slave_, POLLIN, 0};
-    ASSERT_EQ(poll(&ready, 1, 1000), 1);
-    usleep(20 * 1000);
+    // The bytes are in the terminal's input queue before raw mode is set (waited for,
+    // with a bound).
+    int waiting = 0;
+    for (int i = 0; i < 1000 && waiting < (translating ? 3 : 2); ++i) {
+      if (i > 0) usleep(1000);
+      ioctl(slave_, FIONREAD, &waiting);
+    }
+    ASSERT_EQ(waiting, translating ? 3 : 2);
     terminal.EnterRawMode();
     Type("\n");
     std::string expected = translating ? std::string("3\r\r\n") : std::string("3\n\n");
@@ -119,10 +123,15 @@ TEST_F(PosixTerminalTest, KeypadTransmitModeGoesWithRawMode) {
   PosixTerminal terminal(slave_, slave_, -1);
   terminal.SetKeypadStrings("<smkx>", "<rmkx>");
   terminal.EnterRawMode();
+  terminal.Write("<frame>");  // smkx goes out with it
   terminal.LeaveRawMode();
   terminal.LeaveRawMode();  // not in raw mode: nothing more
   terminal.EnterRawMode();
+  terminal.Write("a");
+  terminal.Write("b");
   terminal.LeaveRawMode();
+  terminal.EnterRawMode();
+  terminal.LeaveRawMode();  // nothing written: the mode was never switched
   std::string sent;
   pollfd ready{master_, POLLIN, 0};
   while (poll(&ready, 1, 100) == 1) {
@@ -131,7 +140,7 @@ TEST_F(PosixTerminalTest, KeypadTransmitModeGoesWithRawMode) {
     if (n <= 0) break;
     sent.append(buffer, static_cast<size_t>(n));
   }
-  EXPECT_EQ(sent, "<smkx><rmkx><smkx><rmkx>");
+  EXPECT_EQ(sent, "<smkx><frame><rmkx><smkx>ab<rmkx>");
 }
 
 TEST_F(PosixTerminalTest, AWindowSizeOfZeroIsTakenFromTheUntoldSize) {

@@ -83,7 +83,17 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name,
   // lines# and cols# as the description gives them: not replaced by the window size or
   // LINES and COLUMNS (the program asks those itself, in its own order).
   use_env(false);
-  if (setupterm(const_cast<char*>(name), fd, &status) != 0) return nullptr;
+  TERMINAL* before = cur_term;
+  if (setupterm(const_cast<char*>(name), fd, &status) != 0) {
+    // A hardcopy terminal (hc) is refused, but its description is loaded all the same:
+    // it is a terminal without cursor addressing, a teletype, and is described as one.
+    // A generic type (unknown, dialup) is refused as unknown.
+    bool hardcopy = status == 1 && cur_term != before && cur_term != nullptr;
+    if (!hardcopy) {
+      if (cur_term != before && cur_term != nullptr) del_curterm(cur_term);
+      return nullptr;
+    }
+  }
   std::unique_ptr<TerminfoDescription> d(new TerminfoDescription());
   d->term_ = cur_term;
   d->clear_ = StringCapability("clear");

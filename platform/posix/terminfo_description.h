@@ -21,7 +21,8 @@ class TerminfoDescription : public TerminalDescription {
  public:
   // The description of terminal type `name` (nullptr: the TERM variable) for the
   // terminal on fd, with glyphs in UTF-8 when utf8 is set, else ASCII and "?". Nothing
-  // when the database does not know the terminal.
+  // when the database does not know the terminal (or knows only a generic type). A
+  // hardcopy terminal is described as it is: without cursor addressing.
   static std::unique_ptr<TerminfoDescription> Load(const char* name, int fd, bool utf8);
   ~TerminfoDescription() override;
 

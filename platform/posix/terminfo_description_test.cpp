@@ -96,6 +96,11 @@ TEST_F(TerminfoDescriptionTest, CursorAddressingKeypadModeAndSize) {
   EXPECT_EQ(dumb->KeypadTransmit(), "");
   EXPECT_EQ(dumb->Lines(), 0);
   EXPECT_EQ(dumb->Columns(), 80);
+  // A hardcopy terminal, which the database's own setup refuses, is a teletype too.
+  auto hardcopy = TerminfoDescription::Load("tty33", slave_, false);
+  if (hardcopy == nullptr) GTEST_SKIP() << "no tty33 in the terminal database";
+  EXPECT_FALSE(hardcopy->AddressesCursor());
+  EXPECT_EQ(TerminfoDescription::Load("unknown", slave_, false), nullptr);  // generic
 }
 
 }  // namespace

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen.h"
 #include "platform/terminal.h"
-#include "services/console/screen.h"
 
 namespace z27 {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "platform/output_sink.h"
-#include "services/console/screen.h"
+#include "platform/screen.h"
 
 namespace z27 {
 

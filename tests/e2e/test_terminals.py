@@ -213,6 +213,12 @@ class Teletype(z27e2e.E2ETest):
     redirected: lines of text, the answer read as a line, no control sequences."""
 
     def test_the_menu_as_lines_and_the_answer_as_a_line(self):
+        # dumb, and a hardcopy terminal (tty33), which the database's setup refuses.
+        for term in ("dumb", "tty33"):
+            with self.subTest(term=term):
+                self.check_teletype(term)
+
+    def check_teletype(self, term_name):
         names = course_names(12)
         with GameDir(names, game="GOLF") as game:
             redirected = run_redirected(game.path, stdin=b"").stdout.decode()
@@ -220,7 +226,7 @@ class Teletype(z27e2e.E2ETest):
             handle, output = tempfile.mkstemp(prefix="z27-teletype-")
             os.close(handle)
             try:
-                with Gate() as gate, Terminal(game.path, 100, 30, term="dumb",
+                with Gate() as gate, Terminal(game.path, 100, 30, term=term_name,
                                               command=gate.wait_command() + program()) as term:
                     term._tmux("pipe-pane", "-o", "-t", "0", "cat >" + shlex.quote(output))
                     gate.open()

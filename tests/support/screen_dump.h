@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/console/screen.h"
+#include "platform/screen.h"
 
 namespace z27 {
 

@@ -1,10 +1,11 @@
-// The screen model: the grid of character cells, the cursor and how the cursor looks.
-// It is the single source of truth of what the screen shows; the renderer puts it on
-// the terminal, and tests read it directly.
+// The screen model: the grid of character cells, the cursor and how the cursor looks,
+// and the Display that shows it. It is the single source of truth of what the screen
+// shows; tests read it directly. It stands beside the platform interfaces because every
+// display reads it: the console's terminal renderer and the Windows console alike.
 //
 // Screen holds no rules of its own beyond keeping its cells and remembering, for the
-// renderer, the scrolls of the scroll area since the last time it was
-// shown. The console's rules (wrap, new line, function-key line) are in text_console.h.
+// display, the scrolls of the scroll area since the last time it was shown. The
+// console's rules (wrap, new line, function-key line) belong to the text console.
 #pragma once
 
 #include <cassert>

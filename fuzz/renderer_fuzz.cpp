@@ -1,0 +1,343 @@
+// Any changes of the screen model, shown through the renderer on any terminal, also one
+// that lacks capabilities (no cursor left or right, no scroll region, no erasing, am
+// without xenl, ...), leave the terminal showing exactly the model: every known cell
+// with its glyph, the cursor where the model's is and shown when the model's is, in
+// its shape, every bell rung, and nothing beyond the model changed except by a clear.
+// The terminal is the small terminal model of the renderer's tests; it must understand
+// every byte the renderer sends.
+//
+// The first input byte picks the description (low four bits: the full one or one of
+// the reductions; bits 4 and 5: glyphs in UTF-8 or ASCII, cursor shapes or none), the
+// second the sizes of the model and of the terminal. The rest are changes, one byte
+// each and the bytes they take: bits 0 to 2 the change, bit 3 a Present after it, bits
+// 4 to 7 its parameter. A Present ends every input.
+//
+// The descriptions are the same for every input and built once; the screen, the
+// terminal model and the renderer are built anew for each input, so nothing one input
+// did reaches the next.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.h"
+#include "services/console/renderer.h"
+#include "tests/support/fake_description.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/reduced_description.h"
+#include "tests/support/terminal_model.h"
+
+namespace {
+
+// Says what does not hold, for whoever reads the crash, and stops. `what` gives the
+// words; it is called only then.
+template <typename What>
+void Require(bool condition, What what) {
+  if (condition) return;
+  std::fprintf(stderr, "renderer_fuzz: %s\n", std::string(what()).c_str());
+  std::abort();
+}
+
+// The full descriptions: UTF-8 or ASCII glyphs, with or without cursor shapes.
+const z27::FakeDescription& Full(int variant) {
+  static const std::array<z27::FakeDescription, 4> full = [] {
+    std::array<z27::FakeDescription, 4> descriptions;
+    for (int i = 0; i < 4; ++i) {
+      descriptions[i].utf8 = (i & 1) == 0;
+      descriptions[i].hasShapes = (i & 2) == 0;
+      descriptions[i].SetGlyphs();
+    }
+    return descriptions;
+  }();
+  return full[static_cast<size_t>(variant)];
+}
+
+const z27::TerminalDescription& DescriptionFor(uint8_t setup) {
+  const std::vector<z27::Reduction>& reductions = z27::TerminalReductions();
+  static const std::vector<std::unique_ptr<z27::ReducedDescription>> reduced = [&] {
+    std::vector<std::unique_ptr<z27::ReducedDescription>> all;
+    for (int variant = 0; variant < 4; ++variant) {
+      for (const z27::Reduction& reduction : reductions) {
+        all.push_back(std::make_unique<z27::ReducedDescription>(Full(variant), reduction.without));
+      }
+    }
+    return all;
+  }();
+  int variant = (setup >> 4) & 3;
+  size_t which = (setup & 15) % (reductions.size() + 1);
+  if (which == 0) return Full(variant);
+  return *reduced[static_cast<size_t>(variant) * reductions.size() + which - 1];
+}
+
+struct Sizes {
+  int width, height;  // the model
+  int rows, columns;  // the terminal
+};
+
+// Small models, so that a run takes many frames: every Present looks at every cell. The
+// renderer's choices depend on the lengths of rows and moves, not on the size as such;
+// the 80 x 25 screen is the unit tests'.
+Sizes SizesFor(uint8_t setup) {
+  static constexpr std::array<std::array<int, 2>, 4> kModels = {
+      {{40, 4}, {80, 4}, {40, 12}, {80, 7}}};
+  const auto& model = kModels[setup & 3];
+  bool larger = (setup & 4) != 0;
+  return Sizes{model[0], model[1], model[1] + (larger ? 3 : 0), model[0] + (larger ? 5 : 0)};
+}
+
+// A device whose next write, when asked, fails after the terminal took a part of the
+// frame: the bytes before its n-th control sequence (all of it when it has fewer).
+class Device : public z27::RecordingDevice {
+ public:
+  bool Write(std::string_view bytes) override {
+    if (failNext < 0) return RecordingDevice::Write(bytes);
+    size_t cut = 0;
+    for (int seen = 0; cut < bytes.size(); ++cut) {
+      if (bytes[cut] == '\x1b' && seen++ == failNext) break;
+    }
+    writes.emplace_back(bytes.substr(0, cut));
+    failNext = -1;
+    failed = true;
+    return false;
+  }
+  int failNext = -1;
+  bool failed = false;
+};
+
+int ShapeParameter(z27::CursorShape shape) {
+  switch (shape) {
+    case z27::CursorShape::Underline:
+      return 4;
+    case z27::CursorShape::Block:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+class Run {
+ public:
+  Run(const z27::TerminalDescription& description, Sizes sizes)
+      : description_(description),
+        screen_(sizes.width, sizes.height),
+        terminal_(sizes.rows, sizes.columns, description.AutoRightMargin(),
+                  description.EatNewlineGlitch()),
+        renderer_(device_, description) {
+    device_.size = z27::TerminalSize{sizes.rows, sizes.columns};
+    hasShapes_ = !description.CursorShapeString(z27::CursorShape::Block).empty();
+    for (int row = 1; row <= sizes.rows; ++row) {
+      for (int column = 1; column <= sizes.columns; ++column) terminal_.At(row, column) = "#";
+    }
+    beyond_.assign(static_cast<size_t>(sizes.rows * sizes.columns), "#");
+  }
+
+  void Change(uint8_t op, std::string_view& bytes) {
+    int parameter = op >> 4;
+    switch (op & 7) {
+      case 0: {  // characters from a cell on, the codes from the input
+        int row = Row(Take(bytes));
+        int column = Column(Take(bytes));
+        for (int n = parameter + 1; n > 0 && column <= screen_.Width() && !bytes.empty(); --n) {
+          screen_.At(row, column++) = z27::Cell{Take(bytes), z27::kNormalAttribute};
+        }
+        break;
+      }
+      case 1:  // the scroll area scrolls up, once or more
+        for (int n = parameter % 4 + 1; n > 0; --n) screen_.ScrollUp(1, screen_.Height() - 1);
+        break;
+      case 2:  // a clear of the screen or of one row
+        if (parameter == 0) {
+          screen_.ClearRows(1, screen_.Height());
+        } else {
+          int row = Row(Take(bytes));
+          screen_.ClearRows(row, row);
+        }
+        break;
+      case 3:  // the cursor: where it stands, whether it is shown, its shape
+        screen_.cursor = z27::TerminalPosition{Row(Take(bytes)), Column(Take(bytes))};
+        screen_.cursorVisible = (parameter & 1) != 0;
+        screen_.cursorShape = static_cast<z27::CursorShape>((parameter >> 1) % 3);
+        break;
+      case 4:  // bells
+        for (int n = parameter % 3 + 1; n > 0; --n) renderer_.Bell();
+        bells_ += parameter % 3 + 1;
+        break;
+      case 5:  // a command writes on the terminal, then the model forgets its cells
+        Command(parameter, bytes);
+        break;
+      case 6:  // the next write fails after a part of the frame
+        device_.failNext = parameter;
+        break;
+      case 7: {  // one code to the end of a row, up to the last column
+        int row = Row(Take(bytes));
+        uint8_t code = Take(bytes);
+        for (int column = 1 + parameter; column <= screen_.Width(); ++column) {
+          screen_.At(row, column) = z27::Cell{code, z27::kNormalAttribute};
+        }
+        break;
+      }
+    }
+  }
+
+  void PresentAndCheck() {
+    // A scroll of the region moves what lies beyond the model in its rows too.
+    int scrolls = screen_.ScrollsSinceShown();
+    std::string region = description_.ScrollRegion(screen_.ScrollTop(), screen_.ScrollBottom());
+    int top = screen_.ScrollTop(), bottom = screen_.ScrollBottom();
+    renderer_.Present(screen_);
+    Require(device_.writes.size() <= 1, [&] { return "more than one write for one Present"; });
+    std::string bytes = device_.writes.empty() ? "" : device_.writes[0];
+    device_.writes.clear();
+    terminal_.Feed(bytes);
+    Require(terminal_.error().empty(),
+            [&] { return "the terminal got bytes it does not understand: " + terminal_.error(); });
+    Require(terminal_.wrapScrolls == 0,
+            [&] { return "a glyph in the bottom-right cell scrolled the terminal"; });
+    if (device_.failed) {
+      // The terminal shows a part of the frame; the next one must mend it. The bells
+      // of the frame may be lost with it, and what lies beyond the model is taken as
+      // the part left it.
+      device_.failed = false;
+      bells_ = terminal_.bells;
+      TakeBeyond();
+      return;
+    }
+    if (scrolls > 0 && !region.empty() && bytes.find(region) != std::string::npos) {
+      ScrollBeyond(top, bottom, std::min(scrolls, bottom - top + 1));
+    }
+    if (bytes.find(description_.ClearScreen()) != std::string::npos) BlankBeyond();
+    CheckBeyond();
+    CheckShows();
+    Require(terminal_.bells == bells_, [&] {
+      return "bells rung " + std::to_string(terminal_.bells) + ", asked for " +
+             std::to_string(bells_);
+    });
+  }
+
+ private:
+  static uint8_t Take(std::string_view& bytes) {
+    if (bytes.empty()) return 0;
+    auto b = static_cast<uint8_t>(bytes[0]);
+    bytes.remove_prefix(1);
+    return b;
+  }
+  int Row(uint8_t b) const { return 1 + b % screen_.Height(); }
+  int Column(uint8_t b) const { return 1 + b % screen_.Width(); }
+
+  // The command leaves "?" in some cells of the terminal (beyond the model too) and
+  // its cursor somewhere; the console then reclaims the screen as the terminal shows
+  // it: every cell unknown, the cursor where the terminal's is (within the model).
+  void Command(int count, std::string_view& bytes) {
+    for (int n = count + 1; n > 0 && !bytes.empty(); --n) {
+      int row = 1 + Take(bytes) % terminal_.rows;
+      int column = 1 + Take(bytes) % terminal_.columns;
+      terminal_.At(row, column) = "?";
+      terminal_.row = row;
+      terminal_.column = column;
+      terminal_.wrapPending = false;
+    }
+    TakeBeyond();
+    screen_.Forget();
+    screen_.cursor = z27::TerminalPosition{std::min(terminal_.row, screen_.Height()),
+                                           std::min(terminal_.column, screen_.Width())};
+    renderer_.AssumeShown(screen_);
+  }
+
+  bool Beyond(int row, int column) const {
+    return row > screen_.Height() || column > screen_.Width();
+  }
+  std::string& BeyondAt(int row, int column) {
+    return beyond_[static_cast<size_t>((row - 1) * terminal_.columns + column - 1)];
+  }
+  // What the terminal must show beyond the model: "#" for what it showed before the
+  // program, blanks after a clear, moved by a scroll of the region, and what a command
+  // wrote there.
+  void TakeBeyond() {
+    for (int row = 1; row <= terminal_.rows; ++row) {
+      for (int column = 1; column <= terminal_.columns; ++column) {
+        if (Beyond(row, column)) BeyondAt(row, column) = terminal_.At(row, column);
+      }
+    }
+  }
+  void BlankBeyond() {
+    for (std::string& cell : beyond_) cell = " ";
+  }
+  void ScrollBeyond(int top, int bottom, int n) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = screen_.Width() + 1; column <= terminal_.columns; ++column) {
+        BeyondAt(row, column) = row + n <= bottom ? BeyondAt(row + n, column) : " ";
+      }
+    }
+  }
+  void CheckBeyond() {
+    for (int row = 1; row <= terminal_.rows; ++row) {
+      for (int column = 1; column <= terminal_.columns; ++column) {
+        if (!Beyond(row, column)) continue;
+        Require(terminal_.At(row, column) == BeyondAt(row, column), [&] {
+          return "beyond the model, row " + std::to_string(row) + " column " +
+                 std::to_string(column) + " shows \"" + terminal_.At(row, column) + "\", not \"" +
+                 BeyondAt(row, column) + "\"";
+        });
+      }
+    }
+  }
+
+  void CheckShows() const {
+    bool protectBottomRight = description_.AutoRightMargin() && !description_.EatNewlineGlitch();
+    for (int row = 1; row <= screen_.Height(); ++row) {
+      for (int column = 1; column <= screen_.Width(); ++column) {
+        const z27::Cell& cell = screen_.At(row, column);
+        bool protectedCell =
+            protectBottomRight && row == terminal_.rows && column == terminal_.columns;
+        if (protectedCell || cell == z27::kUnknownCell) continue;
+        Require(terminal_.At(row, column) == description_.Glyph(cell.code), [&] {
+          return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
+                 terminal_.At(row, column) + "\", the model has \"" +
+                 std::string(description_.Glyph(cell.code)) + "\"";
+        });
+      }
+    }
+    Require(terminal_.row == screen_.cursor.row && terminal_.column == screen_.cursor.column, [&] {
+      return "the cursor is at " + std::to_string(terminal_.row) + "," +
+             std::to_string(terminal_.column) + ", the model's at " +
+             std::to_string(screen_.cursor.row) + "," + std::to_string(screen_.cursor.column);
+    });
+    Require(terminal_.visible == screen_.cursorVisible,
+            [&] { return "the cursor's visibility differs"; });
+    if (screen_.cursorVisible && hasShapes_) {
+      Require(terminal_.shape == ShapeParameter(screen_.cursorShape),
+              [&] { return "the cursor's shape differs"; });
+    }
+  }
+
+  const z27::TerminalDescription& description_;
+  Device device_;
+  z27::Screen screen_;
+  z27::TerminalModel terminal_;
+  z27::Renderer renderer_;
+  bool hasShapes_ = false;
+  int bells_ = 0;
+  std::vector<std::string> beyond_;  // by row and column of the terminal
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  Run run(DescriptionFor(data[0]), SizesFor(data[1]));
+  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  while (!bytes.empty()) {
+    auto op = static_cast<uint8_t>(bytes[0]);
+    bytes.remove_prefix(1);
+    run.Change(op, bytes);
+    if (op & 8) run.PresentAndCheck();
+  }
+  run.PresentAndCheck();
+  return 0;
+}
