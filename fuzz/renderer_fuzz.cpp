@@ -1,10 +1,12 @@
 // Any changes of the screen model, shown through the renderer on any terminal, also one
 // that lacks capabilities (no cursor left or right, no scroll region, no erasing, am
 // without xenl, ...), leave the terminal showing exactly the model: every known cell
-// with its glyph, the cursor where the model's is and shown when the model's is, in
-// its shape, every bell rung, and nothing beyond the model changed except by a clear.
-// The terminal is the small terminal model of the renderer's tests; it must understand
-// every byte the renderer sends.
+// that fits on the terminal with its glyph, the cursor where the model's is and shown
+// when the model's is, in its shape, every bell rung, and nothing beyond the model
+// changed except by a clear or moved by a scroll of the region. That holds also after
+// a write that failed half-way, a command that wrote on the terminal, and a change of
+// the terminal's size. The terminal is the small terminal model of the renderer's
+// tests; it must understand every byte the renderer sends.
 //
 // The first input byte picks the description (low four bits: the full one or one of
 // the reductions; bits 4 and 5: glyphs in UTF-8 or ASCII, cursor shapes or none), the
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,15 +129,12 @@ class Run {
   Run(const z27::TerminalDescription& description, Sizes sizes)
       : description_(description),
         screen_(sizes.width, sizes.height),
-        terminal_(sizes.rows, sizes.columns, description.AutoRightMargin(),
+        terminal_(std::in_place, sizes.rows, sizes.columns, description.AutoRightMargin(),
                   description.EatNewlineGlitch()),
         renderer_(device_, description) {
     device_.size = z27::TerminalSize{sizes.rows, sizes.columns};
     hasShapes_ = !description.CursorShapeString(z27::CursorShape::Block).empty();
-    for (int row = 1; row <= sizes.rows; ++row) {
-      for (int column = 1; column <= sizes.columns; ++column) terminal_.At(row, column) = "#";
-    }
-    beyond_.assign(static_cast<size_t>(sizes.rows * sizes.columns), "#");
+    MarkAll();
   }
 
   void Change(uint8_t op, std::string_view& bytes) {
@@ -171,8 +171,12 @@ class Run {
       case 5:  // a command writes on the terminal, then the model forgets its cells
         Command(parameter, bytes);
         break;
-      case 6:  // the next write fails after a part of the frame
-        device_.failNext = parameter;
+      case 6:  // the next write fails after a part of the frame, or the terminal's size changes
+        if (parameter < 8) {
+          device_.failNext = parameter;
+        } else {
+          Resize(parameter & 7);
+        }
         break;
       case 7: {  // one code to the end of a row, up to the last column
         int row = Row(Take(bytes));
@@ -194,17 +198,17 @@ class Run {
     Require(device_.writes.size() <= 1, [&] { return "more than one write for one Present"; });
     std::string bytes = device_.writes.empty() ? "" : device_.writes[0];
     device_.writes.clear();
-    terminal_.Feed(bytes);
-    Require(terminal_.error().empty(),
-            [&] { return "the terminal got bytes it does not understand: " + terminal_.error(); });
-    Require(terminal_.wrapScrolls == 0,
+    terminal_->Feed(bytes);
+    Require(terminal_->error().empty(),
+            [&] { return "the terminal got bytes it does not understand: " + terminal_->error(); });
+    Require(terminal_->wrapScrolls == 0,
             [&] { return "a glyph in the bottom-right cell scrolled the terminal"; });
     if (device_.failed) {
       // The terminal shows a part of the frame; the next one must mend it. The bells
       // of the frame may be lost with it, and what lies beyond the model is taken as
       // the part left it.
       device_.failed = false;
-      bells_ = terminal_.bells;
+      bells_ = terminal_->bells;
       TakeBeyond();
       return;
     }
@@ -214,8 +218,8 @@ class Run {
     if (bytes.find(description_.ClearScreen()) != std::string::npos) BlankBeyond();
     CheckBeyond();
     CheckShows();
-    Require(terminal_.bells == bells_, [&] {
-      return "bells rung " + std::to_string(terminal_.bells) + ", asked for " +
+    Require(terminal_->bells == bells_, [&] {
+      return "bells rung " + std::to_string(terminal_->bells) + ", asked for " +
              std::to_string(bells_);
     });
   }
@@ -230,22 +234,53 @@ class Run {
   int Row(uint8_t b) const { return 1 + b % screen_.Height(); }
   int Column(uint8_t b) const { return 1 + b % screen_.Width(); }
 
+  // "#" everywhere: what the terminal shows before the program, which only a clear
+  // may blank.
+  void MarkAll() {
+    for (int row = 1; row <= terminal_->rows; ++row) {
+      for (int column = 1; column <= terminal_->columns; ++column) {
+        terminal_->At(row, column) = "#";
+      }
+    }
+    beyond_.assign(static_cast<size_t>(terminal_->rows * terminal_->columns), "#");
+  }
+
+  // The terminal gets another size, smaller or larger than the model: a terminal of
+  // that size that shows what it showed before (taken as unknown, "#"), with its
+  // cursor and its looks where they were as far as they fit.
+  void Resize(int choice) {
+    static constexpr std::array<int, 4> kRows = {-1, 0, 2, -3};
+    static constexpr std::array<int, 2> kColumns = {-4, 3};
+    int rows = std::max(2, screen_.Height() + kRows[static_cast<size_t>(choice & 3)]);
+    int columns = std::max(10, screen_.Width() + kColumns[static_cast<size_t>(choice >> 2 & 1)]);
+    z27::TerminalModel before = *terminal_;
+    terminal_.emplace(rows, columns, before.am, before.xenl);
+    terminal_->row = std::min(before.row, rows);
+    terminal_->column = std::min(before.column, columns);
+    terminal_->visible = before.visible;
+    terminal_->shape = before.shape;
+    bells_ -= before.bells;  // those asked for and not yet rung
+    MarkAll();
+    device_.size = z27::TerminalSize{rows, columns};
+    device_.resized = true;
+  }
+
   // The command leaves "?" in some cells of the terminal (beyond the model too) and
   // its cursor somewhere; the console then reclaims the screen as the terminal shows
   // it: every cell unknown, the cursor where the terminal's is (within the model).
   void Command(int count, std::string_view& bytes) {
     for (int n = count + 1; n > 0 && !bytes.empty(); --n) {
-      int row = 1 + Take(bytes) % terminal_.rows;
-      int column = 1 + Take(bytes) % terminal_.columns;
-      terminal_.At(row, column) = "?";
-      terminal_.row = row;
-      terminal_.column = column;
-      terminal_.wrapPending = false;
+      int row = 1 + Take(bytes) % terminal_->rows;
+      int column = 1 + Take(bytes) % terminal_->columns;
+      terminal_->At(row, column) = "?";
+      terminal_->row = row;
+      terminal_->column = column;
+      terminal_->wrapPending = false;
     }
     TakeBeyond();
     screen_.Forget();
-    screen_.cursor = z27::TerminalPosition{std::min(terminal_.row, screen_.Height()),
-                                           std::min(terminal_.column, screen_.Width())};
+    screen_.cursor = z27::TerminalPosition{std::min(terminal_->row, screen_.Height()),
+                                           std::min(terminal_->column, screen_.Width())};
     renderer_.AssumeShown(screen_);
   }
 
@@ -253,15 +288,15 @@ class Run {
     return row > screen_.Height() || column > screen_.Width();
   }
   std::string& BeyondAt(int row, int column) {
-    return beyond_[static_cast<size_t>((row - 1) * terminal_.columns + column - 1)];
+    return beyond_[static_cast<size_t>((row - 1) * terminal_->columns + column - 1)];
   }
   // What the terminal must show beyond the model: "#" for what it showed before the
   // program, blanks after a clear, moved by a scroll of the region, and what a command
   // wrote there.
   void TakeBeyond() {
-    for (int row = 1; row <= terminal_.rows; ++row) {
-      for (int column = 1; column <= terminal_.columns; ++column) {
-        if (Beyond(row, column)) BeyondAt(row, column) = terminal_.At(row, column);
+    for (int row = 1; row <= terminal_->rows; ++row) {
+      for (int column = 1; column <= terminal_->columns; ++column) {
+        if (Beyond(row, column)) BeyondAt(row, column) = terminal_->At(row, column);
       }
     }
   }
@@ -269,19 +304,20 @@ class Run {
     for (std::string& cell : beyond_) cell = " ";
   }
   void ScrollBeyond(int top, int bottom, int n) {
+    if (bottom > terminal_->rows) return;  // no such region on this terminal
     for (int row = top; row <= bottom; ++row) {
-      for (int column = screen_.Width() + 1; column <= terminal_.columns; ++column) {
+      for (int column = screen_.Width() + 1; column <= terminal_->columns; ++column) {
         BeyondAt(row, column) = row + n <= bottom ? BeyondAt(row + n, column) : " ";
       }
     }
   }
   void CheckBeyond() {
-    for (int row = 1; row <= terminal_.rows; ++row) {
-      for (int column = 1; column <= terminal_.columns; ++column) {
+    for (int row = 1; row <= terminal_->rows; ++row) {
+      for (int column = 1; column <= terminal_->columns; ++column) {
         if (!Beyond(row, column)) continue;
-        Require(terminal_.At(row, column) == BeyondAt(row, column), [&] {
+        Require(terminal_->At(row, column) == BeyondAt(row, column), [&] {
           return "beyond the model, row " + std::to_string(row) + " column " +
-                 std::to_string(column) + " shows \"" + terminal_.At(row, column) + "\", not \"" +
+                 std::to_string(column) + " shows \"" + terminal_->At(row, column) + "\", not \"" +
                  BeyondAt(row, column) + "\"";
         });
       }
@@ -292,26 +328,32 @@ class Run {
     bool protectBottomRight = description_.AutoRightMargin() && !description_.EatNewlineGlitch();
     for (int row = 1; row <= screen_.Height(); ++row) {
       for (int column = 1; column <= screen_.Width(); ++column) {
+        if (row > terminal_->rows || column > terminal_->columns) continue;  // not drawn
         const z27::Cell& cell = screen_.At(row, column);
         bool protectedCell =
-            protectBottomRight && row == terminal_.rows && column == terminal_.columns;
+            protectBottomRight && row == terminal_->rows && column == terminal_->columns;
         if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(terminal_.At(row, column) == description_.Glyph(cell.code), [&] {
+        Require(terminal_->At(row, column) == description_.Glyph(cell.code), [&] {
           return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
-                 terminal_.At(row, column) + "\", the model has \"" +
+                 terminal_->At(row, column) + "\", the model has \"" +
                  std::string(description_.Glyph(cell.code)) + "\"";
         });
       }
     }
-    Require(terminal_.row == screen_.cursor.row && terminal_.column == screen_.cursor.column, [&] {
-      return "the cursor is at " + std::to_string(terminal_.row) + "," +
-             std::to_string(terminal_.column) + ", the model's at " +
-             std::to_string(screen_.cursor.row) + "," + std::to_string(screen_.cursor.column);
-    });
-    Require(terminal_.visible == screen_.cursorVisible,
+    bool cursorOnTerminal =
+        screen_.cursor.row <= terminal_->rows && screen_.cursor.column <= terminal_->columns;
+    Require(!cursorOnTerminal || (terminal_->row == screen_.cursor.row &&
+                                  terminal_->column == screen_.cursor.column),
+            [&] {
+              return "the cursor is at " + std::to_string(terminal_->row) + "," +
+                     std::to_string(terminal_->column) + ", the model's at " +
+                     std::to_string(screen_.cursor.row) + "," +
+                     std::to_string(screen_.cursor.column);
+            });
+    Require(terminal_->visible == screen_.cursorVisible,
             [&] { return "the cursor's visibility differs"; });
     if (screen_.cursorVisible && hasShapes_) {
-      Require(terminal_.shape == ShapeParameter(screen_.cursorShape),
+      Require(terminal_->shape == ShapeParameter(screen_.cursorShape),
               [&] { return "the cursor's shape differs"; });
     }
   }
@@ -319,7 +361,7 @@ class Run {
   const z27::TerminalDescription& description_;
   Device device_;
   z27::Screen screen_;
-  z27::TerminalModel terminal_;
+  std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
   z27::Renderer renderer_;
   bool hasShapes_ = false;
   int bells_ = 0;
