@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "app/program_assembly.h"
 #include "app/program_options.h"
-#include "platform/screen.h"
 #include "platform/screen_size.h"
 #include "platform/windows/console_device.h"
 #include "platform/windows/console_display.h"
@@ -19,51 +17,6 @@
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_process.h"
 #include "platform/windows/windows_system.h"
-
-namespace {
-
-// The program's Display on the console window: every Present hands the console display
-// a frame of the screen model.
-class ConsoleScreen : public z27::Display {
- public:
-  explicit ConsoleScreen(z27::windows::ConsoleDisplay& display) : display_(display) {}
-
-  void Present(z27::Screen& screen) override {
-    display_.Present(FrameOf(screen));
-    screen.MarkShown();
-  }
-  void Bell() override { display_.Bell(); }
-  void AssumeShown(z27::Screen& screen) override {
-    display_.AssumeShown(FrameOf(screen));
-    screen.MarkShown();
-  }
-
- private:
-  z27::windows::ConsoleFrame FrameOf(const z27::Screen& screen) {
-    cells_.resize(static_cast<size_t>(screen.Width() * screen.Height()));
-    size_t at = 0;
-    for (int row = 1; row <= screen.Height(); ++row) {
-      for (int column = 1; column <= screen.Width(); ++column) {
-        const z27::Cell& cell = screen.At(row, column);
-        cells_[at++] = z27::windows::FrameCell{cell.code, cell.attribute};
-      }
-    }
-    return z27::windows::ConsoleFrame{screen.Width(),
-                                      screen.Height(),
-                                      cells_.data(),
-                                      screen.cursor,
-                                      screen.cursorVisible,
-                                      screen.cursorShape,
-                                      screen.ScrollsSinceShown(),
-                                      screen.ScrollTop(),
-                                      screen.ScrollBottom()};
-  }
-
-  z27::windows::ConsoleDisplay& display_;
-  std::vector<z27::windows::FrameCell> cells_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace z27;
@@ -78,8 +31,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<windows::ConsoleDevice> console = windows::ConsoleDevice::Open();
   ModelSize size;
   std::unique_ptr<windows::Win32ScreenPort> port;
-  std::unique_ptr<windows::ConsoleDisplay> consoleDisplay;
-  std::unique_ptr<ConsoleScreen> display;
+  std::unique_ptr<windows::ConsoleDisplay> display;
   if (console) {
     std::optional<ModelSize> fitted = ModelSizeFor(console->Size());
     if (!fitted) {
@@ -90,9 +42,8 @@ int main(int argc, char** argv) {
     size = *fitted;
     console->EnterRawMode();
     port = std::make_unique<windows::Win32ScreenPort>(console->Output());
-    consoleDisplay = std::make_unique<windows::ConsoleDisplay>(*port, console->StartAttribute(),
-                                                               console->StartCursorSize());
-    display = std::make_unique<ConsoleScreen>(*consoleDisplay);
+    display = std::make_unique<windows::ConsoleDisplay>(*port, console->StartAttribute(),
+                                                        console->StartCursorSize());
   }
 
   windows::StandardOutput standardOutput;

@@ -54,56 +54,16 @@ class FakeScreenPort : public ConsoleScreenPort {
   std::vector<std::string> calls;
 };
 
-// A screen model of the test's own: cells, cursor, and the scrolls since it was shown.
-struct Grid {
-  Grid(int columns, int rows)
-      : width(columns), height(rows), cells(static_cast<size_t>(columns * rows)) {}
-  FrameCell& At(int row, int column) {
-    return cells[static_cast<size_t>((row - 1) * width + column - 1)];
-  }
-  void ScrollUp(int top, int bottom) {
-    for (int row = top; row < bottom; ++row) {
-      for (int column = 1; column <= width; ++column) At(row, column) = At(row + 1, column);
-    }
-    for (int column = 1; column <= width; ++column) At(bottom, column) = FrameCell{};
-    scrollTop = top;
-    scrollBottom = bottom;
-    ++scrolls;
-  }
-  void Forget() {
-    for (FrameCell& cell : cells) cell = kUnknownFrameCell;
-  }
-  ConsoleFrame Frame() const {
-    return ConsoleFrame{width,       height,  cells.data(), cursor,      cursorVisible,
-                        cursorShape, scrolls, scrollTop,    scrollBottom};
-  }
-  void PresentOn(ConsoleDisplay& display) {
-    display.Present(Frame());
-    scrolls = scrollTop = scrollBottom = 0;
-  }
-  void AssumeShownOn(ConsoleDisplay& display) {
-    display.AssumeShown(Frame());
-    scrolls = scrollTop = scrollBottom = 0;
-  }
-
-  int width, height;
-  std::vector<FrameCell> cells;
-  TerminalPosition cursor;
-  bool cursorVisible = false;
-  CursorShape cursorShape = CursorShape::StartUp;
-  int scrolls = 0, scrollTop = 0, scrollBottom = 0;
-};
-
-void Put(Grid& screen, int row, int column, std::string_view text) {
+void Put(Screen& screen, int row, int column, std::string_view text) {
   for (char c : text) screen.At(row, column++).code = static_cast<uint8_t>(c);
 }
 
 TEST(ConsoleDisplayTest, TheFirstPresentWritesTheWholeModelInOneCall) {
   FakeScreenPort port;
   ConsoleDisplay display(port, 0x1E, 12);
-  Grid screen(80, 25);
+  Screen screen(80, 25);
   Put(screen, 1, 1, "HELLO");
-  screen.PresentOn(display);
+  display.Present(screen);
   ASSERT_GE(port.calls.size(), 1u);
   EXPECT_EQ(port.calls[0], "write 1,1 80x25");
   EXPECT_EQ(port.Row(1, 6), u"HELLO ");
@@ -115,45 +75,45 @@ TEST(ConsoleDisplayTest, TheFirstPresentWritesTheWholeModelInOneCall) {
 TEST(ConsoleDisplayTest, OnlyChangedCellsAreWrittenOneRunPerRow) {
   FakeScreenPort port;
   ConsoleDisplay display(port, 0x07, 25);
-  Grid screen(80, 25);
-  screen.PresentOn(display);
+  Screen screen(80, 25);
+  display.Present(screen);
   port.calls.clear();
   Put(screen, 3, 10, "AB");
   Put(screen, 3, 20, "C");
   Put(screen, 7, 1, "D");
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls,
             (std::vector<std::string>{"write 3,10 2x1", "write 3,20 1x1", "write 7,1 1x1"}));
   port.calls.clear();
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_TRUE(port.calls.empty());
 }
 
 TEST(ConsoleDisplayTest, PcCodesShowAsTheirGlyphs) {
   FakeScreenPort port;
   ConsoleDisplay display(port, 0x07, 25);
-  Grid screen(40, 4);
+  Screen screen(40, 4);
   screen.At(1, 1).code = 0x01;
   screen.At(1, 2).code = 0xB3;
   screen.At(1, 3).code = 0x80;
   screen.At(1, 4).code = 0x00;
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.Row(1, 5), u"\u263A\u2502\u00C7  ");
 }
 
 TEST(ConsoleDisplayTest, AScrollOfTheScrollAreaIsOneScrollOfTheConsole) {
   FakeScreenPort port(25, 80);
   ConsoleDisplay display(port, 0x07, 25);
-  Grid screen(80, 25);
+  Screen screen(80, 25);
   for (int row = 1; row <= 24; ++row)
     Put(screen, row, 1, std::string(1, static_cast<char>('A' + row - 1)));
   Put(screen, 25, 1, "KEYS");
-  screen.PresentOn(display);
+  display.Present(screen);
   port.calls.clear();
   screen.ScrollUp(1, 24);
   screen.ScrollUp(1, 24);
   Put(screen, 24, 1, "Z");
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls, (std::vector<std::string>{"scroll 1-24 by 2", "write 24,1 1x1"}));
   EXPECT_EQ(port.Row(1, 1), u"C");
   EXPECT_EQ(port.Row(22, 1), u"X");
@@ -165,16 +125,16 @@ TEST(ConsoleDisplayTest, AScrollOfTheScrollAreaIsOneScrollOfTheConsole) {
 TEST(ConsoleDisplayTest, CellsThatOnlyTheConsoleKnowsAreLeftAlone) {
   FakeScreenPort port;
   ConsoleDisplay display(port, 0x07, 25);
-  Grid screen(80, 25);
-  screen.PresentOn(display);
+  Screen screen(80, 25);
+  display.Present(screen);
   // A command drew on the console; the model forgets, the display takes it as shown.
   port.At(2, 1) = ConsoleCell{u'G', 0x07};
   screen.Forget();
-  screen.AssumeShownOn(display);
+  display.AssumeShown(screen);
   port.calls.clear();
   Put(screen, 5, 1, "X");
-  screen.At(5, 1).attribute = kNormalFrameAttribute;
-  screen.PresentOn(display);
+  screen.At(5, 1).attribute = kNormalAttribute;
+  display.Present(screen);
   EXPECT_EQ(port.calls[0], "write 5,1 1x1");
   EXPECT_EQ(port.Row(2, 1), u"G");
 }
@@ -182,53 +142,53 @@ TEST(ConsoleDisplayTest, CellsThatOnlyTheConsoleKnowsAreLeftAlone) {
 TEST(ConsoleDisplayTest, AChangedWindowIsDrawnAgainInFullAndBeyondTheModelNothing) {
   FakeScreenPort port(30, 100);
   ConsoleDisplay display(port, 0x07, 25);
-  Grid screen(80, 25);
-  screen.PresentOn(display);
+  Screen screen(80, 25);
+  display.Present(screen);
   EXPECT_EQ(port.calls[0], "write 1,1 80x25");
   EXPECT_EQ(port.At(26, 1).character, u'?');
   EXPECT_EQ(port.At(1, 81).character, u'?');
   port.calls.clear();
   port.window.top = 3;  // the window moved over the buffer
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls[0], "write 1,1 80x25");
   port.calls.clear();
   port.window.rows = 20;  // smaller than the model: the part inside the window
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls[0], "write 1,1 80x20");
 }
 
 TEST(ConsoleDisplayTest, CursorShapesAndPlace) {
   FakeScreenPort port;
   ConsoleDisplay display(port, 0x07, 12);
-  Grid screen(80, 25);
-  screen.PresentOn(display);
+  Screen screen(80, 25);
+  display.Present(screen);
   port.calls.clear();
   screen.cursorVisible = true;
   screen.cursor = TerminalPosition{4, 7};
   screen.cursorShape = CursorShape::Underline;
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls, (std::vector<std::string>{"cursor 4,7", "shown 25"}));
   port.calls.clear();
   screen.cursorShape = CursorShape::Block;
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls, (std::vector<std::string>{"shown 100"}));
   port.calls.clear();
   screen.cursorShape = CursorShape::StartUp;
   screen.cursor = TerminalPosition{5, 1};
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls, (std::vector<std::string>{"cursor 5,1", "shown 12"}));
 }
 
 TEST(ConsoleDisplayTest, TheBellSoundsWithTheNextPresent) {
   FakeScreenPort port;
   ConsoleDisplay display(port, 0x07, 25);
-  Grid screen(80, 25);
-  screen.PresentOn(display);
+  Screen screen(80, 25);
+  display.Present(screen);
   port.calls.clear();
   display.Bell();
   display.Bell();
   EXPECT_TRUE(port.calls.empty());
-  screen.PresentOn(display);
+  display.Present(screen);
   EXPECT_EQ(port.calls, (std::vector<std::string>{"beep", "beep"}));
 }
 

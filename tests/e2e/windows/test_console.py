@@ -41,6 +41,18 @@ class Menu(winz27.WindowsTest):
             self.assertTrue(all(row[40:].strip() == "" for row in screen))
 
 
+    def test_a_tall_window_is_drawn_whole(self):
+        names = ["C%04d.Z20" % n for n in range(1, 101)]
+        with GameDir(names) as game, Console(game.path, width=80, height=200) as con:
+            screen = con.wait_text(PROMPT)
+            self.assertEqual(screen[4].rstrip(), "    1 - C0001       2 - C0002       3 - C0003"
+                                                 "       4 - C0004       5 - C0005")
+            self.assertEqual(screen[23].rstrip(), "   96 - C0096      97 - C0097      98 - C0098"
+                                                  "      99 - C0099     100 - C0100")
+            self.assertEqual(screen[25].rstrip(), "      " + PROMPT)
+            self.assertEqual(screen[199].strip(), "")
+
+
 class AnswerLine(winz27.WindowsTest):
     def test_editing_keys_then_enter_launches_the_chosen_course(self):
         with GameDir(["ABC.Z20", "DEF.Z20", "GHI.Z20"]) as game, Console(game.path) as con:
@@ -88,12 +100,30 @@ class Ends(winz27.WindowsTest):
         with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
             con.wait_text(PROMPT)
             con.type("4")
+            # Under wine the pane keeps its signal keys: Ctrl-C reaches the program as
+            # the console's Ctrl-C event (through the control handler), and the pane
+            # drops what it holds unread; so the 4 must have arrived first.
+            con.wait_for(lambda s: s[6].rstrip().endswith("=> 4"), "the typed answer")
             con.keys("C-c")
             screen = con.wait_text("Hit any key to return to system")
             self.assertTrue(any(row.rstrip().endswith("=> 4*Break*") for row in screen))
             self.assertEqual(con.press_until_exit("x"), 0)
             self.assertTrue(con.mode_restored())
             self.assertEqual(game.files(), ["ABC.Z20", "GOLF.BAT", "GOLF.EXE"])
+
+    def test_ctrl_c_while_the_game_runs_is_the_games(self):
+        bat = "@echo waiting\r\n@pause >nul\r\n@echo after pause\r\n"
+        with GameDir(["ABC.Z20"], bat=bat) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("1")
+            con.keys("Enter")
+            con.wait_text("waiting")
+            con.keys("C-c")
+            # The game's interpreter ends; Z27 goes on to its own orderly end.
+            self.assertEqual(con.wait_exit(), 0)
+            self.assertFalse(any("*Break*" in row for row in con.screen()))
+            self.assertTrue(con.mode_restored())
+            self.assertEqual(game.files(), ["ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_a_run_time_error_is_reported_with_the_key_prompt(self):
         with GameDir(["ABC.Z27", "ABC.Z20"]) as game, Console(game.path) as con:
