@@ -153,7 +153,9 @@ KeyModifier ModifierOf(uint32_t state) {
   return KeyModifier::Plain;
 }
 
-// Keys whose codes do not follow from their character.
+// Keys whose codes do not follow from their character: nothing for any other key; for
+// one of them its PC key, or no key at all (PrtSc without Ctrl, which the PC keeps to
+// itself).
 std::optional<std::optional<PcKey>> SpecialKey(uint16_t vk, KeyModifier modifier, bool grey) {
   using M = KeyModifier;
   switch (vk) {
