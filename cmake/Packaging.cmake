@@ -64,6 +64,18 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
                ${PROJECT_BINARY_DIR}/DebianDocs.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
+# Debian's packages link the system's shared libraries (lintian counts a statically
+# linked program as an error, and its dependencies would be empty): cpack says so when
+# the program of this build is static.
+if(Z27_LINK_STATIC)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackOptions.cmake CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  message(WARNING "z27 is linked statically in this build; for a Debian package "
+                  "configure with -DZ27_STATIC=OFF")
+endif()
+]])
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
+endif()
 include(CPack)
 
 # The manual page's check; on POSIX the package step of the scripts where dpkg is
