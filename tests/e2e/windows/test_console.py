@@ -69,6 +69,15 @@ class AnswerLine(winz27.WindowsTest):
             self.assertEqual(game.files(), ["ABC.Z20", "DEF.Z27", "GHI.Z20", "GOLF.BAT", "GOLF.EXE"])
             self.assertIn("      " + PROMPT + " 2", rows(screen, 8))
 
+    def test_typed_characters_of_the_pc_set_show_as_their_glyphs(self):
+        with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("\u00e9\u00c7\u2502")
+            con.wait_for(lambda s: s[6].rstrip().endswith("=> \u00e9\u00c7\u2502"), "the glyphs")
+            con.keys("C-c")
+            con.wait_text("Hit any key to return to system")
+            self.assertEqual(con.press_until_exit("x"), 0)
+
     def test_esc_erases_the_answer(self):
         with GameDir(["ABC.Z20", "DEF.Z20"]) as game, Console(game.path) as con:
             con.wait_text(PROMPT)
