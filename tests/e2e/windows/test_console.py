@@ -141,7 +141,8 @@ class Ends(winz27.WindowsTest):
             self.assertRegex(screen[2], "^File already exists " + REPORT + " *$")
             self.assertEqual(screen[4].rstrip(), "Hit any key to return to system")
             self.assertEqual(con.press_until_exit("x"), 0)
-            self.assertEqual(con.cursor()[:2], (6, 1))
+            # Row 6; a key pressed after the end may have been echoed by the pane.
+            self.assertEqual(con.cursor()[0], 6)
             self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_without_the_game_the_message_and_nothing_renamed(self):
