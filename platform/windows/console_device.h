@@ -2,11 +2,11 @@
 // device names (CONIN$, CONOUT$), so that the screen works when standard output or
 // input is redirected, with the console's modes and the cursor position.
 //
-// ConsoleDevice is the TerminalModes that the command launch and the program end use: raw mode is
-// the input mode ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS (no line input, no echo, no processed
-// input, so that Ctrl-C arrives as a key; no quick edit); leaving it puts back the input and output
-// modes found at start. The cursor position is read from the console. The screen itself is drawn by
-// ConsoleDisplay.
+// ConsoleDevice is the TerminalModes that the command launch and the program end use:
+// raw mode is the input mode ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS (no line input,
+// no echo, no processed input, so that Ctrl-C arrives as a key; no quick edit); leaving
+// it puts back the input and output modes found at start. The cursor position is read
+// from the console. The screen itself is drawn by ConsoleDisplay.
 #pragma once
 
 #include <memory>

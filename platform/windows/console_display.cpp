@@ -70,8 +70,15 @@ void ConsoleDisplay::ApplyScroll(const Screen& screen) {
   int top = screen.ScrollTop();
   int bottom = std::min(screen.ScrollBottom(), rows_);
   if (lines <= 0 || top < 1 || top > bottom) return;
-  lines = std::min(lines, bottom - top + 1);
-  port_.ScrollUp(top, bottom, columns_, lines, CellOf(Cell{}));
+  if (lines > bottom - top) {
+    // Every row of the area is new: its cells are written like any others.
+    return;
+  }
+  if (!port_.ScrollUp(top, bottom, columns_, lines, CellOf(Cell{}))) {
+    // What the window shows is not known any more: every cell is written again.
+    std::fill(shown_.begin(), shown_.end(), kUnknownCell);
+    return;
+  }
   for (int row = top; row <= bottom; ++row) {
     for (int column = 1; column <= width_; ++column) {
       ShownAt(row, column) = row + lines <= bottom ? ShownAt(row + lines, column) : Cell{};
@@ -179,16 +186,18 @@ void Win32ScreenPort::WriteCells(int row, int column, int width, int height,
   }
 }
 
-void Win32ScreenPort::ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) {
-  SMALL_RECT area{static_cast<SHORT>(window_.left), static_cast<SHORT>(window_.top + top - 1),
-                  static_cast<SHORT>(window_.left + width - 1),
+bool Win32ScreenPort::ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) {
+  // The rows that stay are moved to the area's top; the area is the clip, so that the
+  // rows they leave at its bottom are filled and nothing outside it changes.
+  SHORT left = static_cast<SHORT>(window_.left);
+  SHORT right = static_cast<SHORT>(window_.left + width - 1);
+  SMALL_RECT area{left, static_cast<SHORT>(window_.top + top - 1), right,
                   static_cast<SHORT>(window_.top + bottom - 1)};
+  SMALL_RECT staying{left, static_cast<SHORT>(area.Top + lines), right, area.Bottom};
   CHAR_INFO blank;
   blank.Char.UnicodeChar = fill.character;
   blank.Attributes = fill.attribute;
-  // The area is its own clip: rows moved above it vanish, rows below it stay.
-  ScrollConsoleScreenBufferW(output_, &area, &area,
-                             COORD{area.Left, static_cast<SHORT>(area.Top - lines)}, &blank);
+  return ScrollConsoleScreenBufferW(output_, &staying, &area, COORD{left, area.Top}, &blank) != 0;
 }
 
 void Win32ScreenPort::SetCursorPosition(int row, int column) {

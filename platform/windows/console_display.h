@@ -44,8 +44,8 @@ class ConsoleScreenPort {
   // Writes a block of width x height cells, row by row, at row, column.
   virtual void WriteCells(int row, int column, int width, int height, const ConsoleCell* cells) = 0;
   // Moves rows top + lines to bottom (columns 1 to width) up by `lines` and fills the
-  // rows uncovered at the bottom with `fill`.
-  virtual void ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) = 0;
+  // rows uncovered at the bottom with `fill`. False when the console refused.
+  virtual bool ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) = 0;
   virtual void SetCursorPosition(int row, int column) = 0;
   // size: the part of the cell the cursor fills, 1 to 100 percent.
   virtual void SetCursorLook(bool visible, int size) = 0;
@@ -98,7 +98,7 @@ class Win32ScreenPort : public ConsoleScreenPort {
   explicit Win32ScreenPort(void* output) : output_(output) {}
   ConsoleWindow Window() override;
   void WriteCells(int row, int column, int width, int height, const ConsoleCell* cells) override;
-  void ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) override;
+  bool ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) override;
   void SetCursorPosition(int row, int column) override;
   void SetCursorLook(bool visible, int size) override;
   void Beep() override;

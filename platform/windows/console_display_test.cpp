@@ -23,7 +23,11 @@ class FakeScreenPort : public ConsoleScreenPort {
       for (int c = 0; c < width; ++c) At(row + r, column + c) = written[r * width + c];
     }
   }
-  void ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) override {
+  bool ScrollUp(int top, int bottom, int width, int lines, ConsoleCell fill) override {
+    if (refuseScrolls) {
+      calls.push_back("refused scroll");
+      return false;
+    }
     calls.push_back("scroll " + std::to_string(top) + "-" + std::to_string(bottom) + " by " +
                     std::to_string(lines));
     for (int row = top; row <= bottom; ++row) {
@@ -31,6 +35,7 @@ class FakeScreenPort : public ConsoleScreenPort {
         At(row, column) = row + lines <= bottom ? At(row + lines, column) : fill;
       }
     }
+    return true;
   }
   void SetCursorPosition(int row, int column) override {
     calls.push_back("cursor " + std::to_string(row) + "," + std::to_string(column));
@@ -52,6 +57,7 @@ class FakeScreenPort : public ConsoleScreenPort {
   ConsoleWindow window;
   std::vector<ConsoleCell> cells;
   std::vector<std::string> calls;
+  bool refuseScrolls = false;
 };
 
 void Put(Screen& screen, int row, int column, std::string_view text) {
@@ -120,6 +126,37 @@ TEST(ConsoleDisplayTest, AScrollOfTheScrollAreaIsOneScrollOfTheConsole) {
   EXPECT_EQ(port.Row(23, 1), u" ");
   EXPECT_EQ(port.Row(24, 1), u"Z");
   EXPECT_EQ(port.Row(25, 4), u"KEYS");
+}
+
+TEST(ConsoleDisplayTest, ARefusedScrollWritesEveryCellAgain) {
+  FakeScreenPort port(25, 80);
+  ConsoleDisplay display(port, 0x07, 25);
+  Screen screen(80, 25);
+  for (int row = 1; row <= 24; ++row)
+    Put(screen, row, 1, std::string(1, static_cast<char>('A' + row - 1)));
+  display.Present(screen);
+  port.calls.clear();
+  port.refuseScrolls = true;
+  screen.ScrollUp(1, 24);
+  display.Present(screen);
+  EXPECT_EQ(port.calls[0], "refused scroll");
+  EXPECT_EQ(port.calls[1], "write 1,1 80x25");
+  EXPECT_EQ(port.Row(1, 1), u"B");
+  EXPECT_EQ(port.Row(23, 1), u"X");
+  EXPECT_EQ(port.Row(24, 1), u" ");
+}
+
+TEST(ConsoleDisplayTest, AScrollOfTheWholeAreaIsNoScrollOfTheConsole) {
+  FakeScreenPort port(25, 80);
+  ConsoleDisplay display(port, 0x07, 25);
+  Screen screen(80, 25);
+  Put(screen, 1, 1, "A");
+  display.Present(screen);
+  port.calls.clear();
+  for (int i = 0; i < 24; ++i) screen.ScrollUp(1, 24);
+  display.Present(screen);
+  EXPECT_EQ(port.calls, (std::vector<std::string>{"write 1,1 1x1"}));
+  EXPECT_EQ(port.Row(1, 1), u" ");
 }
 
 TEST(ConsoleDisplayTest, CellsThatOnlyTheConsoleKnowsAreLeftAlone) {

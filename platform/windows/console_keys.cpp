@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -153,7 +154,9 @@ KeyModifier ModifierOf(uint32_t state) {
   return KeyModifier::Plain;
 }
 
-// Keys whose codes do not follow from their character.
+// Keys whose codes do not follow from their character: nothing for any other key; for
+// one of them its PC key, or no key at all (PrtSc without Ctrl, which the PC keeps to
+// itself).
 std::optional<std::optional<PcKey>> SpecialKey(uint16_t vk, KeyModifier modifier, bool grey) {
   using M = KeyModifier;
   switch (vk) {
@@ -242,6 +245,22 @@ ConsoleKeyEvent CtrlBreakEvent() { return ConsoleKeyEvent{VK_CANCEL, LEFT_CTRL_P
 ConsoleKeys::ConsoleKeys(void* input, std::function<void()> interruptedWait)
     : input_(input), interruptedWait_(std::move(interruptedWait)) {}
 
+bool TakeKeysOf(const INPUT_RECORD& record, std::deque<PcKey>& keys) {
+  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return true;
+  if (record.EventType != KEY_EVENT) return false;
+  const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+  std::optional<PcKey> key;
+  if (k.bKeyDown) {
+    key = PcKeyOf(ConsoleKeyEvent{k.wVirtualKeyCode, k.dwControlKeyState, k.uChar.UnicodeChar});
+  } else if (k.wVirtualKeyCode == VK_MENU && k.uChar.UnicodeChar != 0) {
+    key = PcKeyOf(ConsoleKeyEvent{0, 0, k.uChar.UnicodeChar});
+  }
+  if (key) {
+    for (WORD i = 0; i < std::max<WORD>(k.wRepeatCount, 1); ++i) keys.push_back(*key);
+  }
+  return false;
+}
+
 bool ConsoleKeys::TakeEvent(bool wait) {
   DWORD waiting = 0;
   if (!wait) {
@@ -251,22 +270,7 @@ bool ConsoleKeys::TakeEvent(bool wait) {
   DWORD read = 0;
   if (!ReadConsoleInputW(input_, &record, 1, &read)) EndOnLostConsole();
   if (read == 0) return false;
-  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-    if (interruptedWait_) interruptedWait_();
-    return true;
-  }
-  if (record.EventType != KEY_EVENT) return true;
-  const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
-  std::optional<PcKey> key;
-  if (k.bKeyDown) {
-    key = PcKeyOf(ConsoleKeyEvent{k.wVirtualKeyCode, k.dwControlKeyState, k.uChar.UnicodeChar});
-  } else if (k.wVirtualKeyCode == VK_MENU && k.uChar.UnicodeChar != 0) {
-    // The character of an Alt-number entry comes with the release of Alt.
-    key = PcKeyOf(ConsoleKeyEvent{0, 0, k.uChar.UnicodeChar});
-  }
-  if (key) {
-    for (WORD i = 0; i < (k.wRepeatCount == 0 ? 1 : k.wRepeatCount); ++i) keys_.push_back(*key);
-  }
+  if (TakeKeysOf(record, keys_) && interruptedWait_) interruptedWait_();
   return true;
 }
 

@@ -19,6 +19,8 @@
 
 #include "platform/key_source.h"
 
+struct _INPUT_RECORD;  // INPUT_RECORD of <windows.h>
+
 namespace z27::windows {
 
 // One key-down event of the console, in the terms of KEY_EVENT_RECORD.
@@ -34,6 +36,13 @@ struct ConsoleKeyEvent {
 // half of a surrogate pair. A character without a key of its own is its PC code (scan
 // code 0) where the PC character set has one; anything else is kKeyWithoutAction.
 std::optional<PcKey> PcKeyOf(const ConsoleKeyEvent& event);
+
+// What one input record of the console gives: its keys appended to `keys` (a key-down
+// event that many times as its repeat count says, at least once; a released Alt with a
+// character, the end of an Alt-number entry, as that character; nothing for other
+// key-up events and for focus, menu and mouse events). True for a change of the
+// window's size.
+bool TakeKeysOf(const _INPUT_RECORD& record, std::deque<PcKey>& keys);
 
 // The break key that the console's control handler puts into the input buffer for
 // Ctrl-Break: a key-down event of VK_CANCEL, which PcKeyOf makes the zero key.

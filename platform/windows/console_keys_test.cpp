@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <deque>
 #include <optional>
 
 #include "platform/pc_keys.h"
@@ -185,6 +186,46 @@ TEST(PcKeyOfTest, LockKeysChangeNothing) {
 
 TEST(PcKeyOfTest, TheBreakEventOfTheControlHandlerIsTheZeroKey) {
   EXPECT_EQ(PcKeyOf(CtrlBreakEvent()), key::kCtrlBreak);
+}
+
+INPUT_RECORD KeyRecord(bool down, uint16_t vk, char16_t c, WORD repeat = 1, uint32_t state = 0) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down;
+  record.Event.KeyEvent.wRepeatCount = repeat;
+  record.Event.KeyEvent.wVirtualKeyCode = vk;
+  record.Event.KeyEvent.dwControlKeyState = state;
+  record.Event.KeyEvent.uChar.UnicodeChar = c;
+  return record;
+}
+
+TEST(TakeKeysOfTest, InputRecordsGiveTheirKeys) {
+  std::deque<PcKey> keys;
+  INPUT_RECORD record = KeyRecord(true, 'X', u'x', 3);
+  EXPECT_FALSE(TakeKeysOf(record, keys));
+  record = KeyRecord(true, VK_LEFT, 0, 0, kGrey);  // a repeat count of 0 is one key
+  TakeKeysOf(record, keys);
+  record = KeyRecord(false, 'X', u'x');  // released: no key
+  TakeKeysOf(record, keys);
+  record = KeyRecord(true, VK_SHIFT, 0, 1, kShift);  // a lone modifier: no key
+  TakeKeysOf(record, keys);
+  record = KeyRecord(false, VK_MENU, u'\u00E9');  // Alt released after Alt-130
+  TakeKeysOf(record, keys);
+  EXPECT_EQ(keys,
+            (std::deque<PcKey>{Pc('x', scan::Letter('X')), Pc('x', scan::Letter('X')),
+                               Pc('x', scan::Letter('X')), Pc(kE0, scan::kLeft), Pc(0x82, 0)}));
+}
+
+TEST(TakeKeysOfTest, AChangeOfTheWindowsSizeIsToldAndOtherEventsGiveNothing) {
+  std::deque<PcKey> keys;
+  INPUT_RECORD record{};
+  record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  EXPECT_TRUE(TakeKeysOf(record, keys));
+  for (WORD type : {FOCUS_EVENT, MENU_EVENT, MOUSE_EVENT}) {
+    record.EventType = type;
+    EXPECT_FALSE(TakeKeysOf(record, keys));
+  }
+  EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ class AnswerLine(winz27.WindowsTest):
             self.assertEqual(game.files(), ["ABC.Z20", "DEF.Z27", "GHI.Z20", "GOLF.BAT", "GOLF.EXE"])
             self.assertIn("      " + PROMPT + " 2", rows(screen, 8))
 
+    def test_typed_characters_of_the_pc_set_show_as_their_glyphs(self):
+        with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("\u00e9\u00c7\u2502")
+            con.wait_for(lambda s: s[6].rstrip().endswith("=> \u00e9\u00c7\u2502"), "the glyphs")
+            con.keys("C-c")
+            con.wait_text("Hit any key to return to system")
+            self.assertEqual(con.press_until_exit("x"), 0)
+
     def test_esc_erases_the_answer(self):
         with GameDir(["ABC.Z20", "DEF.Z20"]) as game, Console(game.path) as con:
             con.wait_text(PROMPT)
@@ -132,7 +141,8 @@ class Ends(winz27.WindowsTest):
             self.assertRegex(screen[2], "^File already exists " + REPORT + " *$")
             self.assertEqual(screen[4].rstrip(), "Hit any key to return to system")
             self.assertEqual(con.press_until_exit("x"), 0)
-            self.assertEqual(con.cursor()[:2], (6, 1))
+            # Row 6; a key pressed after the end may have been echoed by the pane.
+            self.assertEqual(con.cursor()[0], 6)
             self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_without_the_game_the_message_and_nothing_renamed(self):

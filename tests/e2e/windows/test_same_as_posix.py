@@ -2,9 +2,11 @@
 same renames and the same output, CR LF apart."""
 
 import os
+import time
 
 import winz27
-from winz27 import GameDir, run_redirected
+import z27e2e
+from winz27 import Console, GameDir, run_redirected
 from z27e2e import ToolMissing
 
 # Course files of a game directory and the answers typed into it. Only cases whose
@@ -65,10 +67,64 @@ class SameAsPosix(winz27.WindowsTest):
                 with make(courses, posix=False) as win, make(courses, posix=True) as posix:
                     on_windows = run_redirected(win.path, answers)
                     on_posix = run_redirected(posix.path, answers, program=POSIX_PROGRAM)
-                    self.assertEqual(on_windows.returncode, on_posix.returncode)
+                    self.assertEqual(on_windows.returncode, on_posix.returncode, on_windows.stderr)
                     self.assertNotRegex(on_windows.stdout, rb"[^\r]\n")
                     self.assertEqual(on_windows.stdout.replace(b"\r\n", b"\n"), on_posix.stdout)
                     self.assertEqual(courses_and_contents(win.path), courses_and_contents(posix.path))
+
+
+# Keys typed into a small window: an answer long enough to wrap and scroll the scroll
+# area, editing over the wrap, the function-key line switched on and off, a wrong
+# answer that shows the menu again. Each step is typed once the screen has settled.
+SCREEN_STEPS = [
+    ("type", "abcdefghijklmnopqrstuvwxyz0123"),
+    ("type", "abcdefghijklmnopqrstuvwxyz0123"),
+    ("type", "abcdefghijklmnopqrstuvwxyz0123"),
+    ("keys", ["Left", "Left", "BSpace", "BSpace"]),
+    ("keys", ["C-t"]),
+    ("type", "XYZ"),
+    ("keys", ["C-t"]),
+    ("keys", ["Enter"]),
+]
+
+
+def settle(term, last=None):
+    """The screen once it has stopped changing (at most a few seconds)."""
+    deadline = time.monotonic() + z27e2e.WAIT
+    while True:
+        time.sleep(0.3)
+        rows = [row.rstrip() for row in term.screen()]
+        if rows == last or time.monotonic() > deadline:
+            return rows
+        last = rows
+
+
+def drive(term):
+    term.wait_text("=>")
+    screens = [settle(term)]
+    for kind, what in SCREEN_STEPS:
+        if kind == "type":
+            term.type(what)
+        else:
+            term.keys(*what)
+        screens.append(settle(term, screens[-1]))
+    return screens
+
+
+class SameScreenAsPosix(winz27.WindowsTest):
+    def setUp(self):
+        if not POSIX_PROGRAM or not os.access(POSIX_PROGRAM, os.X_OK):
+            raise ToolMissing("needs the POSIX build's z27 (Z27_POSIX), not given")
+
+    def test_the_same_keys_give_the_same_screens(self):
+        names = ["C%04d.Z20" % n for n in range(1, 41)]
+        with GameDir(names) as game, Console(game.path, width=80, height=12) as con:
+            on_windows = drive(con)
+        with z27e2e.GameDir(names) as game, z27e2e.Terminal(
+                game.path, 80, 12, command=POSIX_PROGRAM) as term:
+            on_posix = drive(term)
+        for step, (got, want) in enumerate(zip(on_windows, on_posix)):
+            self.assertEqual(got, want, "after step %d" % step)
 
 
 if __name__ == "__main__":
