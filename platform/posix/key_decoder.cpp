@@ -236,9 +236,9 @@ int ContinuationCount(uint8_t first) {
 KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8)
     : keyStrings_(keyStrings), utf8_(utf8) {}
 
-const std::vector<KeyDecoder::Entry>& KeyDecoder::Table() const {
+const std::vector<KeyDecoder::Node>& KeyDecoder::Trie() const {
   if (!tableBuilt_) BuildTable();
-  return table_;
+  return trie_;
 }
 
 void KeyDecoder::BuildTable() const {
@@ -293,6 +293,36 @@ void KeyDecoder::BuildTable() const {
   auto end = std::unique(table_.begin(), table_.end(),
                          [](const Entry& a, const Entry& b) { return a.bytes == b.bytes; });
   table_.erase(end, table_.end());
+
+  // In byte order each string's nodes are added after those of the strings before it,
+  // so every new child is the last among its siblings.
+  trie_.assign(1, Node{});
+  std::vector<int32_t> lastChild(1, -1);
+  for (const Entry& entry : table_) {
+    int32_t node = 0;
+    for (char c : entry.bytes) {
+      auto byte = static_cast<uint8_t>(c);
+      int32_t last = lastChild[static_cast<size_t>(node)];
+      if (last >= 0 && trie_[static_cast<size_t>(last)].byte == byte) {
+        node = last;
+        continue;
+      }
+      auto child = static_cast<int32_t>(trie_.size());
+      trie_.push_back(Node{byte, false, PcKey{}, -1, -1});
+      lastChild.push_back(-1);
+      if (last >= 0) {
+        trie_[static_cast<size_t>(last)].nextSibling = child;
+      } else {
+        trie_[static_cast<size_t>(node)].firstChild = child;
+      }
+      lastChild[static_cast<size_t>(node)] = child;
+      node = child;
+    }
+    trie_[static_cast<size_t>(node)].isKey = true;
+    trie_[static_cast<size_t>(node)].key = entry.key;
+  }
+  table_.clear();
+  table_.shrink_to_fit();
 }
 
 // Only multi-byte strings that begin with ESC are kept: single bytes are the same key
@@ -321,18 +351,29 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   }
   // The terminal's own strings first: the longest that the bytes begin with, unless
   // the bytes so far may still grow into a longer one.
-  const Entry* best = nullptr;
-  bool longerPossible = false;
-  for (const Entry& entry : Table()) {
-    if (entry.bytes.size() > bytes.size()) {
-      if (std::string_view(entry.bytes).starts_with(bytes)) longerPossible = true;
-    } else if (bytes.starts_with(entry.bytes) &&
-               (best == nullptr || entry.bytes.size() > best->bytes.size())) {
-      best = &entry;
+  const std::vector<Node>& trie = Trie();
+  const Node* best = nullptr;
+  size_t bestLength = 0;
+  int32_t node = 0;
+  size_t read = 0;
+  while (read < bytes.size()) {
+    auto byte = static_cast<uint8_t>(bytes[read]);
+    int32_t child = trie[static_cast<size_t>(node)].firstChild;
+    while (child >= 0 && trie[static_cast<size_t>(child)].byte != byte) {
+      child = trie[static_cast<size_t>(child)].nextSibling;
+    }
+    if (child < 0) break;
+    node = child;
+    ++read;
+    if (trie[static_cast<size_t>(node)].isKey) {
+      best = &trie[static_cast<size_t>(node)];
+      bestLength = read;
     }
   }
+  // All the bytes so far lead into the trie, and a longer string goes on from there.
+  bool longerPossible = read == bytes.size() && trie[static_cast<size_t>(node)].firstChild >= 0;
   if (longerPossible && moreMayFollow) return std::nullopt;
-  if (best != nullptr) return DecodedKey{best->key, best->bytes.size()};
+  if (best != nullptr) return DecodedKey{best->key, bestLength};
 
   char second = bytes[1];
   if (second == '[' || second == 'O') {
