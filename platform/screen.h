@@ -8,6 +8,7 @@
 // console's rules (wrap, new line, function-key line) belong to the text console.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -58,9 +59,9 @@ class Screen {
 
   // Moves rows top + 1 to bottom up by one row and blanks row bottom.
   void ScrollUp(int top, int bottom) {
-    for (int row = top; row < bottom; ++row) {
-      for (int column = 1; column <= width_; ++column) At(row, column) = At(row + 1, column);
-    }
+    assert(top >= 1 && bottom <= height_);
+    auto rowStart = [&](int row) { return cells_.begin() + (row - 1) * width_; };
+    if (top < bottom) std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
     BlankRow(bottom);
     if (scrollTop_ == 0) {
       scrollTop_ = top;
@@ -92,7 +93,9 @@ class Screen {
 
  private:
   void BlankRow(int row) {
-    for (int column = 1; column <= width_; ++column) At(row, column) = Cell{};
+    assert(row >= 1 && row <= height_);
+    auto start = cells_.begin() + (row - 1) * width_;
+    std::fill(start, start + width_, Cell{});
   }
 
   int width_;
