@@ -8,8 +8,9 @@ namespace z27 {
 namespace {
 
 // The one call chain of the single-threaded program: where the program's own code
-// entered the service that is running now.
-FailurePlace currentPlace;
+// entered the service that is running now. The place is worked out from it only when
+// a failure asks for it, not on every call.
+std::source_location currentCall;
 bool callInProgress = false;
 
 uint16_t Hash16(std::string_view text) {
@@ -38,20 +39,21 @@ FailurePlace PlaceOf(const std::source_location& where) {
 
 ServiceCall::ServiceCall(const std::source_location& where) : outermost_(!callInProgress) {
   if (outermost_) {
-    currentPlace = PlaceOf(where);
+    currentCall = where;
     callInProgress = true;
   }
 }
 
 ServiceCall::~ServiceCall() {
-  if (outermost_) {
-    callInProgress = false;
-    currentPlace = FailurePlace{};
-  }
+  if (outermost_) callInProgress = false;
 }
 
-FailurePlace CurrentFailurePlace() { return currentPlace; }
+FailurePlace CurrentFailurePlace() {
+  return callInProgress ? PlaceOf(currentCall) : FailurePlace{};
+}
 
-void RunTimeError(int number) { throw RunTimeFailure{static_cast<uint8_t>(number), currentPlace}; }
+void RunTimeError(int number) {
+  throw RunTimeFailure{static_cast<uint8_t>(number), CurrentFailurePlace()};
+}
 
 }  // namespace z27
