@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -333,6 +334,12 @@ void Renderer::PaintCells(Frame& frame, const Screen& screen, const Grid& shown)
 }
 
 void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const {
+  // A row whose cells are those shown has nothing to paint: an unknown cell that is to
+  // be unknown, or a cell with what it shows, is not dirty.
+  const Cell* wanted = &screen.At(row, 1);
+  const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
+  static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+  if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
   std::vector<int> dirty;
   for (int column = 1; column <= columns_; ++column) {
     if (Dirty(screen, shown, row, column)) dirty.push_back(column);
