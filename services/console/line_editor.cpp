@@ -250,6 +250,23 @@ void LineView::Start() {
   if (drawing_) LeavePendingWrap("", 0);
 }
 
+namespace {
+
+// Where two texts first differ (the shorter one's length when it begins the other).
+// The common start is compared in blocks, most of the line usually being the same.
+size_t FirstDifference(std::string_view a, std::string_view b) {
+  size_t common = std::min(a.size(), b.size());
+  size_t first = 0;
+  constexpr size_t kBlock = 16;
+  while (first + kBlock <= common && a.substr(first, kBlock) == b.substr(first, kBlock)) {
+    first += kBlock;
+  }
+  while (first < common && a[first] == b[first]) ++first;
+  return first;
+}
+
+}  // namespace
+
 void LineView::Show(std::string_view text, size_t cursor) {
   assert(cursor <= text.size());
   if (!drawing_) {
@@ -257,10 +274,9 @@ void LineView::Show(std::string_view text, size_t cursor) {
     at_ = cursor;
     return;
   }
-  auto [shownEnd, textEnd] = std::mismatch(shown_.begin(), shown_.end(), text.begin(), text.end());
-  if (shownEnd != shown_.end() || textEnd != text.end()) {
+  size_t first = FirstDifference(shown_, text);
+  if (first < shown_.size() || first < text.size()) {
     // Rewrite from the first position that changed; blank what the text left.
-    size_t first = static_cast<size_t>(textEnd - text.begin());
     MoveTo(first, text);
     for (size_t i = first; i < text.size(); ++i) Write(static_cast<uint8_t>(text[i]));
     for (size_t i = text.size(); i < shown_.size(); ++i) Write(' ');
