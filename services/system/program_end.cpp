@@ -126,9 +126,9 @@ void ProgramEnd::RunEndSequence() {
   setup_.console.RestoreConsole();
   if (setup_.terminal != nullptr) setup_.terminal->LeaveRawMode();
   setup_.system.EndProcess(0);
-  // Not reached: EndProcess never returns. When it optimises, GCC 12 does not see that
-  // through the virtual call and warns that this [[noreturn]] function returns; and
-  // should a system port ever return, the process still ends here.
+  // Not reached: EndProcess never returns. GCC 12 does not see that through the
+  // virtual call and warns that this [[noreturn]] function returns (clang does not);
+  // and should a system port ever return, the process still ends here.
   std::abort();
 }
 
