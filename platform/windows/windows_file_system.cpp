@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/letter_case.h"
 #include "platform/windows/windows_errors.h"
 
 namespace z27::windows {
@@ -48,14 +49,6 @@ class EmptyStream : public DirectoryStream {
  public:
   FileError Next(std::string&, KindHint&) override { return FileError::NotFound; }
 };
-
-std::string UpperCase(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 LocalTime LocalTimeOf(const FILETIME& time) {
   SYSTEMTIME universal, local;

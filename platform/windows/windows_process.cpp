@@ -4,20 +4,13 @@
 
 #include <algorithm>
 
+#include "platform/letter_case.h"
 #include "platform/windows/console_guard.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_file_system.h"
 
 namespace z27::windows {
 namespace {
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // The value of the first entry named `name` without regard to case; nothing without
 // one. Entries beginning with "=" (a drive's current directory) are never a match.

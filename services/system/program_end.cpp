@@ -126,8 +126,9 @@ void ProgramEnd::RunEndSequence() {
   setup_.console.RestoreConsole();
   if (setup_.terminal != nullptr) setup_.terminal->LeaveRawMode();
   setup_.system.EndProcess(0);
-  // Not reached. GCC does not carry [[noreturn]] through a virtual call, and without
-  // this it warns that this [[noreturn]] function returns.
+  // Not reached: EndProcess never returns. GCC 12 does not see that through the
+  // virtual call and warns that this [[noreturn]] function returns (clang does not);
+  // and should a system port ever return, the process still ends here.
   std::abort();
 }
 

@@ -109,9 +109,9 @@ class Ends(winz27.WindowsTest):
         with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
             con.wait_text(PROMPT)
             con.type("4")
-            # Under wine the pane keeps its signal keys: Ctrl-C reaches the program as
-            # the console's Ctrl-C event (through the control handler), and the pane
-            # drops what it holds unread; so the 4 must have arrived first.
+            # Under wine the pane keeps its signal keys: its Ctrl-C reaches the control
+            # handler, which puts the break key into the input buffer, and the pane
+            # drops the keys it holds unread; so the 4 must have arrived first.
             con.wait_for(lambda s: s[6].rstrip().endswith("=> 4"), "the typed answer")
             con.keys("C-c")
             screen = con.wait_text("Hit any key to return to system")

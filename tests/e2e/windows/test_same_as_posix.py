@@ -1,5 +1,6 @@
 """The same answer files give z27.exe under wine and the POSIX program ($Z27_POSIX) the
-same renames and the same output, CR LF apart."""
+same renames and the same output, CR LF apart; the same keys in tmux give the same
+screens."""
 
 import os
 import time
@@ -87,22 +88,45 @@ SCREEN_STEPS = [
     ("keys", ["Enter"]),
 ]
 
+# Editing keys of the answer line, as tmux sends them (Home and End as CSI H and CSI F,
+# which wine and the POSIX key decoder both take).
+EDITING_STEPS = [
+    ("type", "one two three"),
+    ("keys", ["C-Left"]),
+    ("keys", ["C-Left"]),
+    ("keys", ["IC"]),
+    ("type", "ZZ"),
+    ("keys", ["Right", "Right"]),
+    ("keys", ["DC"]),
+    ("type", "\x1b[H"),
+    ("keys", ["C-Right"]),
+    ("keys", ["BSpace"]),
+    ("type", "\x1b[F"),
+    ("keys", ["Left", "Left", "Left"]),
+    ("keys", ["C-End"]),
+    ("keys", ["Up", "F1", "M-a"]),
+    ("keys", ["Tab"]),
+    ("type", "9"),
+    ("keys", ["Escape"]),
+    ("type", "2"),
+]
+
 
 def settle(term, last=None):
     """The screen once it has stopped changing (at most a few seconds)."""
     deadline = time.monotonic() + z27e2e.WAIT
     while True:
-        time.sleep(0.3)
+        time.sleep(0.2)
         rows = [row.rstrip() for row in term.screen()]
         if rows == last or time.monotonic() > deadline:
             return rows
         last = rows
 
 
-def drive(term):
+def drive(term, steps):
     term.wait_text("=>")
     screens = [settle(term)]
-    for kind, what in SCREEN_STEPS:
+    for kind, what in steps:
         if kind == "type":
             term.type(what)
         else:
@@ -116,15 +140,20 @@ class SameScreenAsPosix(winz27.WindowsTest):
         if not POSIX_PROGRAM or not os.access(POSIX_PROGRAM, os.X_OK):
             raise ToolMissing("needs the POSIX build's z27 (Z27_POSIX), not given")
 
-    def test_the_same_keys_give_the_same_screens(self):
-        names = ["C%04d.Z20" % n for n in range(1, 41)]
-        with GameDir(names) as game, Console(game.path, width=80, height=12) as con:
-            on_windows = drive(con)
+    def compare(self, names, steps, width=80, height=12):
+        with GameDir(names) as game, Console(game.path, width=width, height=height) as con:
+            on_windows = drive(con, steps)
         with z27e2e.GameDir(names) as game, z27e2e.Terminal(
-                game.path, 80, 12, command=POSIX_PROGRAM) as term:
-            on_posix = drive(term)
+                game.path, width, height, command=POSIX_PROGRAM) as term:
+            on_posix = drive(term, steps)
         for step, (got, want) in enumerate(zip(on_windows, on_posix)):
-            self.assertEqual(got, want, "after step %d" % step)
+            self.assertEqual(got, want, "after step %d %s" % (step, steps[step - 1] if step else ""))
+
+    def test_the_same_keys_give_the_same_screens(self):
+        self.compare(["C%04d.Z20" % n for n in range(1, 41)], SCREEN_STEPS)
+
+    def test_the_same_editing_keys_give_the_same_answer_line(self):
+        self.compare(["ABC.Z20", "DEF.Z20"], EDITING_STEPS, width=40, height=10)
 
 
 if __name__ == "__main__":

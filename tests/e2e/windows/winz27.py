@@ -10,9 +10,10 @@ the handles and outlive the program).
 What was found when driving wine in tmux: the pane's Home and End keys arrive as no key
 (send CSI H and CSI F instead); an Esc needs a short pause before the next key to stay
 a key of its own; wine leaves the pane's signal keys on, so the pane's shell wrapper
-ignores SIGINT (`trap : INT`) and only the program sees Ctrl-C, which wine turns into
-the console's Ctrl-C event (the control handler's way, not a key event), and the pane
-drops the keys it holds unread at that moment.
+ignores SIGINT (`trap : INT`) and only the program sees Ctrl-C. The pane's Ctrl-C is a
+signal to wine, which wine delivers as the console's CTRL_C_EVENT to the control
+handler (not as a key event, as a Windows console with processed input off does), and
+the pane drops the keys it holds unread at that moment.
 """
 
 import os
