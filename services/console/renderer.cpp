@@ -139,11 +139,12 @@ void Renderer::Present(Screen& screen) {
 
   // The bottom-right cell of a terminal that wraps at once is never written: what it
   // shows stays unknown, so that a scroll that moves it into reach draws it there.
-  for (int row = 1; row <= screen.Height(); ++row) {
-    for (int column = 1; column <= screen.Width(); ++column) {
-      shown_[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)] =
-          Protected(row, column) ? kUnknownCell : screen.At(row, column);
-    }
+  const Cell* cells = &screen.At(1, 1);
+  std::copy(cells, cells + shown_.size(), shown_.begin());
+  int lastRow = terminalSize_.rows, lastColumn = terminalSize_.columns;
+  if (Protected(lastRow, lastColumn) && lastRow <= screen.Height() &&
+      lastColumn <= screen.Width()) {
+    shown_[static_cast<size_t>((lastRow - 1) * shownWidth_ + lastColumn - 1)] = kUnknownCell;
   }
   cellsKnown_ = true;
   model_ = nullptr;
@@ -200,12 +201,9 @@ std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) co
 }
 
 bool Renderer::HasUnknownCells(const Screen& screen) const {
-  for (int row = 1; row <= screen.Height(); ++row) {
-    for (int column = 1; column <= screen.Width(); ++column) {
-      if (screen.At(row, column) == kUnknownCell) return true;
-    }
-  }
-  return false;
+  const Cell* cells = &screen.At(1, 1);
+  const Cell* end = cells + static_cast<size_t>(screen.Width() * screen.Height());
+  return std::find(cells, end, kUnknownCell) != end;
 }
 
 // --- Cursor moves -----------------------------------------------------------------------
