@@ -1,9 +1,10 @@
 #include "services/console/renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace z27 {
@@ -40,16 +41,11 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
   // Codes that show the same glyph look the same on the terminal (all the codes
   // without a glyph of their own show "?" outside UTF-8): no need to write them again.
-  // In the codes ordered by glyph, and by code among equal glyphs, each run of one
-  // glyph starts with its lowest code.
-  std::array<uint8_t, 256> order;
-  for (int code = 0; code < 256; ++code) order[code] = static_cast<uint8_t>(code);
-  std::stable_sort(order.begin(), order.end(),
-                   [this](uint8_t a, uint8_t b) { return glyphs_[a] < glyphs_[b]; });
-  uint8_t first = order[0];
-  for (uint8_t code : order) {
-    if (glyphs_[code] != glyphs_[first]) first = code;
-    sameGlyph_[code] = first;
+  // Each code stands for the lowest code with its glyph.
+  std::unordered_map<std::string_view, uint8_t> lowest;
+  lowest.reserve(256);
+  for (int code = 0; code < 256; ++code) {
+    sameGlyph_[code] = lowest.try_emplace(glyphs_[code], static_cast<uint8_t>(code)).first->second;
   }
   clearCost_ = static_cast<int>(description.ClearScreen().size());
 }
