@@ -14,15 +14,16 @@
 // each and the bytes they take: bits 0 to 2 the change, bit 3 a Present after it, bits
 // 4 to 7 its parameter. A Present ends every input.
 //
-// The descriptions are the same for every input and built once; the screen, the
-// terminal model and the renderer are built anew for each input, so nothing one input
-// did reaches the next.
+// The descriptions and their glyphs are the same for every input and built once; the
+// screen, the terminal model and the renderer are built anew for each input, so nothing
+// one input did reaches the next.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,19 @@ const z27::TerminalDescription& DescriptionFor(uint8_t setup) {
   size_t which = (setup & 15) % (reductions.size() + 1);
   if (which == 0) return Full(variant);
   return *reduced[static_cast<size_t>(variant) * reductions.size() + which - 1];
+}
+
+// The glyphs of a description by code, looked up once per description (they live as
+// long as the program).
+const std::array<std::string, 256>& GlyphsOf(const z27::TerminalDescription& description) {
+  static std::map<const z27::TerminalDescription*, std::array<std::string, 256>> known;
+  auto [it, added] = known.try_emplace(&description);
+  if (added) {
+    for (int code = 0; code < 256; ++code) {
+      it->second[static_cast<size_t>(code)] = description.Glyph(static_cast<uint8_t>(code));
+    }
+  }
+  return it->second;
 }
 
 struct Sizes {
@@ -143,6 +157,7 @@ class Run {
  public:
   Run(const z27::TerminalDescription& description, Sizes sizes)
       : description_(description),
+        glyphs_(GlyphsOf(description)),
         screen_(sizes.width, sizes.height),
         terminal_(std::in_place, sizes.rows, sizes.columns, description.AutoRightMargin(),
                   description.EatNewlineGlitch()),
@@ -348,7 +363,7 @@ class Run {
         bool protectedCell =
             protectBottomRight && row == terminal_->rows && column == terminal_->columns;
         if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(terminal_->At(row, column) == description_.Glyph(cell.code), [&] {
+        Require(terminal_->At(row, column) == glyphs_[cell.code], [&] {
           return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
                  terminal_->At(row, column) + "\", the model has \"" +
                  std::string(description_.Glyph(cell.code)) + "\"";
@@ -374,6 +389,7 @@ class Run {
   }
 
   const z27::TerminalDescription& description_;
+  const std::array<std::string, 256>& glyphs_;
   Device device_;
   z27::Screen screen_;
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
