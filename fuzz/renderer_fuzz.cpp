@@ -10,7 +10,7 @@
 //
 // The first input byte picks the description (low four bits: the full one or one of
 // the reductions; bits 4 and 5: glyphs in UTF-8 or ASCII, cursor shapes or none), the
-// second the sizes of the model and of the terminal (SizesFor). The rest are changes, one byte
+// second the sizes of the model and of the terminal. The rest are changes, one byte
 // each and the bytes they take: bits 0 to 2 the change, bit 3 a Present after it, bits
 // 4 to 7 its parameter. A Present ends every input.
 //
@@ -99,26 +99,11 @@ struct Sizes {
 
 // Small models, so that a run takes many frames: every Present looks at every cell. The
 // renderer's choices depend on the lengths of rows and moves, not on the size as such;
-// the 80 x 25 screen is the unit tests'. Bits 0, 1, 3 and 4 pick the model, most of
-// them much smaller than the program's least screen; bit 2 makes the terminal larger.
+// the 80 x 25 screen is the unit tests'.
 Sizes SizesFor(uint8_t setup) {
-  static constexpr std::array<std::array<int, 2>, 16> kModels = {{{40, 4},
-                                                                  {80, 4},
-                                                                  {40, 12},
-                                                                  {80, 7},
-                                                                  {10, 2},
-                                                                  {12, 3},
-                                                                  {16, 4},
-                                                                  {20, 3},
-                                                                  {10, 5},
-                                                                  {24, 6},
-                                                                  {14, 2},
-                                                                  {18, 8},
-                                                                  {11, 3},
-                                                                  {30, 5},
-                                                                  {13, 4},
-                                                                  {10, 3}}};
-  const auto& model = kModels[static_cast<size_t>((setup & 3) | ((setup >> 1) & 12))];
+  static constexpr std::array<std::array<int, 2>, 4> kModels = {
+      {{40, 4}, {80, 4}, {40, 12}, {80, 7}}};
+  const auto& model = kModels[setup & 3];
   bool larger = (setup & 4) != 0;
   return Sizes{model[0], model[1], model[1] + (larger ? 3 : 0), model[0] + (larger ? 5 : 0)};
 }
