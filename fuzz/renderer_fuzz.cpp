@@ -223,11 +223,17 @@ class Run {
       // of the frame may be lost with it, and what lies beyond the model is taken as
       // the part left it.
       device_.failed = false;
+      regionResetDue_ = true;
       bells_ = terminal_->bells;
       TakeBeyond();
       return;
     }
-    if (scrolls > 0 && !region.empty() && bytes.find(region) != std::string::npos) {
+    // After a failed write the frame first sets the region to the whole terminal again:
+    // when the scroll area is the whole terminal, that one is no scroll.
+    size_t notScrolls =
+        regionResetDue_ && region == description_.ScrollRegion(1, terminal_->rows) ? 1 : 0;
+    regionResetDue_ = false;
+    if (scrolls > 0 && !region.empty() && Occurrences(bytes, region) > notScrolls) {
       ScrollBeyond(top, bottom, std::min(scrolls, bottom - top + 1));
     }
     if (bytes.find(description_.ClearScreen()) != std::string::npos) BlankBeyond();
@@ -245,6 +251,13 @@ class Run {
     auto b = static_cast<uint8_t>(bytes[0]);
     bytes.remove_prefix(1);
     return b;
+  }
+  static size_t Occurrences(std::string_view text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+      ++count;
+    }
+    return count;
   }
   int Row(uint8_t b) const { return 1 + b % screen_.Height(); }
   int Column(uint8_t b) const { return 1 + b % screen_.Width(); }
@@ -380,6 +393,7 @@ class Run {
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
   z27::Renderer renderer_;
   bool hasShapes_ = false;
+  bool regionResetDue_ = false;  // the last frame failed
   int bells_ = 0;
   std::vector<std::string> beyond_;  // by row and column of the terminal
 };
