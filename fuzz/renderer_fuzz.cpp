@@ -101,9 +101,23 @@ struct Sizes {
 // renderer's choices depend on the lengths of rows and moves, not on the size as such;
 // the 80 x 25 screen is the unit tests'.
 Sizes SizesFor(uint8_t setup) {
-  static constexpr std::array<std::array<int, 2>, 4> kModels = {
-      {{40, 4}, {80, 4}, {40, 12}, {80, 7}}};
-  const auto& model = kModels[setup & 3];
+  static constexpr std::array<std::array<int, 2>, 16> kModels = {{{40, 4},
+                                                                  {80, 4},
+                                                                  {40, 12},
+                                                                  {80, 7},
+                                                                  {10, 2},
+                                                                  {12, 3},
+                                                                  {16, 4},
+                                                                  {20, 3},
+                                                                  {10, 5},
+                                                                  {24, 6},
+                                                                  {14, 2},
+                                                                  {18, 8},
+                                                                  {11, 3},
+                                                                  {30, 5},
+                                                                  {13, 4},
+                                                                  {10, 3}}};
+  const auto& model = kModels[static_cast<size_t>((setup & 3) | ((setup >> 1) & 12))];
   bool larger = (setup & 4) != 0;
   return Sizes{model[0], model[1], model[1] + (larger ? 3 : 0), model[0] + (larger ? 5 : 0)};
 }
