@@ -42,7 +42,7 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
   // In the codes ordered by glyph, and by code among equal glyphs, each run of one
   // glyph starts with its lowest code.
   std::array<uint8_t, 256> order;
-  for (int code = 0; code < 256; ++code) order[code] = static_cast<uint8_t>(code);
+  for (size_t code = 0; code < 256; ++code) order[code] = static_cast<uint8_t>(code);
   std::stable_sort(order.begin(), order.end(),
                    [this](uint8_t a, uint8_t b) { return glyphs_[a] < glyphs_[b]; });
   uint8_t first = order[0];
@@ -57,7 +57,7 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
 // may be cheaper as the one-step move repeated ("\n\n" for two rows down).
 const std::string& Renderer::Relative(Direction direction, int n) const {
   std::string& move = moves_[direction][n];
-  if (movesKnown_[direction][n]) return move;
+  if (movesKnown_[direction][static_cast<size_t>(n)]) return move;
   auto parameterised = [this, direction](int count) {
     switch (direction) {
       case Right:
@@ -79,7 +79,7 @@ const std::string& Renderer::Relative(Direction direction, int n) const {
       for (int i = 0; i < n; ++i) move += one;
     }
   }
-  movesKnown_[direction][n] = true;
+  movesKnown_[direction][static_cast<size_t>(n)] = true;
   return move;
 }
 
