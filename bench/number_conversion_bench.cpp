@@ -47,7 +47,7 @@ void ParseTypicalAnswers(benchmark::State& state) {
       benchmark::DoNotOptimize(z27::ParseNumericPrefix(answer));
     }
   }
-  state.SetItemsProcessed(state.iterations() * answers.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(answers.size()));
 }
 
 void StrtodTypicalAnswers(benchmark::State& state) {
@@ -57,23 +57,23 @@ void StrtodTypicalAnswers(benchmark::State& state) {
       benchmark::DoNotOptimize(std::strtod(answer.c_str(), nullptr));
     }
   }
-  state.SetItemsProcessed(state.iterations() * answers.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(answers.size()));
 }
 
 template <std::string (*Make)(size_t)>
 void ParseLong(benchmark::State& state) {
-  std::string text = Make(state.range(0));
+  std::string text = Make(static_cast<size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(z27::ParseNumericPrefix(text));
   state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(state.iterations() * text.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 template <std::string (*Make)(size_t)>
 void StrtodLong(benchmark::State& state) {
-  std::string text = Make(state.range(0));
+  std::string text = Make(static_cast<size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(std::strtod(text.c_str(), nullptr));
   state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(state.iterations() * text.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 std::string Digits(size_t length) { return LongNumber(length, false); }

@@ -30,7 +30,7 @@ namespace {
 class CountingDevice : public TerminalDevice {
  public:
   bool Write(std::string_view bytes) override {
-    bytes_ += bytes.size();
+    bytes_ += static_cast<long>(bytes.size());
     ++writes_;
     return true;
   }
@@ -68,7 +68,7 @@ std::string TextLine(int n) {
     line += kWords[(n * 7 + i * 5) % 12];
     line += ' ';
   }
-  return line.substr(0, 80 - (n % 4) * 6);
+  return line.substr(0, static_cast<size_t>(80 - (n % 4) * 6));
 }
 
 void FullScreenOfText(TextConsole& console) {

@@ -52,7 +52,7 @@ void Require(bool condition, What what) {
 const z27::FakeDescription& Full(int variant) {
   static const std::array<z27::FakeDescription, 4> full = [] {
     std::array<z27::FakeDescription, 4> descriptions;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       descriptions[i].utf8 = (i & 1) == 0;
       descriptions[i].hasShapes = (i & 2) == 0;
       descriptions[i].SetGlyphs();

@@ -270,11 +270,11 @@ void KeyDecoder::BuildTable() const {
 
   // Forms that no grammar below covers: the Linux console's F1 to F5 and rxvt's
   // modified keys (Shift-arrows ESC [ a, Ctrl-arrows ESC O a, $ Shift, ^ Ctrl, @ both).
-  for (int i = 0; i < 5; ++i) {
+  for (size_t i = 0; i < 5; ++i) {
     Add(std::string("\x1b[[") + static_cast<char>('A' + i),
         FunctionCode(kFunctionKeys[i], M::Plain));
   }
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     Add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
     Add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
   }

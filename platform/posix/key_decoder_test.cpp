@@ -175,7 +175,8 @@ const Case kCases[] = {
 
 std::string Printable(const std::string& bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
     if (c < 0x20 || c >= 0x7F) {
       char hex[8];
       snprintf(hex, sizeof hex, "\\x%02x", c);

@@ -10,12 +10,13 @@ void RawMode::Enter() {
   if (!known_) return;
   termios raw = start_;
   // No break or parity handling, no CR/LF translation, no flow control keys.
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   // The renderer's bytes go out as they are: a line feed only moves down.
-  raw.c_oflag &= ~OPOST;
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   // No echo, no line editing, no signal keys: Ctrl-C is a key of the answer input.
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;

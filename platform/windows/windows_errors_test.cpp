@@ -44,8 +44,9 @@ TEST(WindowsErrorsTest, EveryCodeOfTheTableGivesItsFileError) {
 TEST(WindowsErrorsTest, OnlyTheOutOfMemoryCodesRefuseAStartForLackOfMemory) {
   EXPECT_EQ(StartOutcomeOf(ERROR_NOT_ENOUGH_MEMORY), StartOutcome::OutOfMemory);
   EXPECT_EQ(StartOutcomeOf(ERROR_OUTOFMEMORY), StartOutcome::OutOfMemory);
-  for (uint32_t code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
-                        ERROR_BAD_EXE_FORMAT, ERROR_INVALID_PARAMETER}) {
+  for (long error : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+                     ERROR_BAD_EXE_FORMAT, ERROR_INVALID_PARAMETER}) {
+    auto code = static_cast<uint32_t>(error);
     EXPECT_EQ(StartOutcomeOf(code), StartOutcome::Refused) << "code " << code;
   }
 }

@@ -44,7 +44,7 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
   // Each code stands for the lowest code with its glyph.
   std::unordered_map<std::string_view, uint8_t> lowest;
   lowest.reserve(256);
-  for (int code = 0; code < 256; ++code) {
+  for (size_t code = 0; code < 256; ++code) {
     sameGlyph_[code] = lowest.try_emplace(glyphs_[code], static_cast<uint8_t>(code)).first->second;
   }
   clearCost_ = static_cast<int>(description.ClearScreen().size());
@@ -54,7 +54,7 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
 // may be cheaper as the one-step move repeated ("\n\n" for two rows down).
 const std::string& Renderer::Relative(Direction direction, int n) const {
   std::string& move = moves_[direction][n];
-  if (movesKnown_[direction][n]) return move;
+  if (movesKnown_[direction][static_cast<size_t>(n)]) return move;
   auto parameterised = [this, direction](int count) {
     switch (direction) {
       case Right:
@@ -76,7 +76,7 @@ const std::string& Renderer::Relative(Direction direction, int n) const {
       for (int i = 0; i < n; ++i) move += one;
     }
   }
-  movesKnown_[direction][n] = true;
+  movesKnown_[direction][static_cast<size_t>(n)] = true;
   return move;
 }
 

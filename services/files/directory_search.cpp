@@ -30,9 +30,9 @@ constexpr size_t kNameField = 13;
 // or 0 when no 8.3 name may hold it.
 constexpr std::array<char, 256> MakeNameCharacters() {
   std::array<char, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<char>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<char>(c - 'a' + 'A');
+  for (size_t c = '0'; c <= '9'; ++c) table[c] = static_cast<char>(c);
+  for (size_t c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<char>(c);
+  for (size_t c = 'a'; c <= 'z'; ++c) table[c] = static_cast<char>(c - 'a' + 'A');
   for (char c : std::string_view("!#$%&'()-@^_`{}~")) table[static_cast<uint8_t>(c)] = c;
   return table;
 }

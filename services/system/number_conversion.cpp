@@ -160,7 +160,8 @@ NumberResult ParseRadix(std::string_view text, size_t pos) {
     radix.negative = text[pos++] == '-';
   }
   for (int digit; (digit = RadixDigit(CharAt(text, pos), base)) >= 0; ++pos) {
-    uint64_t grown = uint64_t{radix.digits} * base + digit;
+    uint64_t grown =
+        uint64_t{radix.digits} * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     radix.tooLong = radix.tooLong || grown > UINT32_MAX;
     radix.digits = static_cast<uint32_t>(grown);
     radix.anyDigit = true;
@@ -193,7 +194,7 @@ struct DecimalDigits {
     if (mantissaDigits == 0 && digit == 0) {  // a leading zero only places the point
       shift -= point ? 1 : 0;
     } else if (mantissaDigits < kValueDigits) {
-      mantissa = mantissa * 10 + digit;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(digit);
       ++mantissaDigits;
       shift -= point ? 1 : 0;
     } else {  // dropped, but a dropped digit before the point still counts

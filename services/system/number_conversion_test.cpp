@@ -331,7 +331,8 @@ class DecimalTextMaker {
     if (exponent != 0 || Chance(4)) {
       std::string letter = Pick({"E", "e", "D", "d"});
       std::string exponentSign = exponent < 0 ? "-" : Pick({"", "+"});
-      std::string magnitude = std::string(Below(3), '0') + std::to_string(std::abs(exponent));
+      std::string magnitude =
+          std::string(static_cast<size_t>(Below(3)), '0') + std::to_string(std::abs(exponent));
       text.answer += letter + exponentSign + magnitude;
       text.plain += "e" + exponentSign + magnitude;
     }
@@ -347,7 +348,7 @@ class DecimalTextMaker {
     }
     if (count > 2 && Chance(4)) {
       char run = Chance(2) ? '0' : '9';
-      for (int i = 1 + Below(count - 1); i < count; ++i) digits[i] = run;
+      for (int i = 1 + Below(count - 1); i < count; ++i) digits[static_cast<size_t>(i)] = run;
     }
     return digits;
   }
@@ -356,7 +357,7 @@ class DecimalTextMaker {
   // REQUIRES: count >= 3.
   std::string Near(uint64_t constant, int count) {
     for (int i = count; i < 18; ++i) constant /= 10;
-    constant += Below(41);
+    constant += static_cast<uint64_t>(Below(41));
     constant -= 20;
     std::string digits = std::to_string(constant);
     while (static_cast<int>(digits.size()) < count) digits += static_cast<char>('0' + Below(10));
@@ -372,11 +373,16 @@ class DecimalTextMaker {
  private:
   // The digits with a point somewhere (or none) and some leading zeros.
   std::string Layout(const std::string& digits) {
-    std::string zeros(Below(3), '0');
+    std::string zeros(static_cast<size_t>(Below(3)), '0');
     int size = static_cast<int>(digits.size());
     int point = Below(size + 5) - 3;  // from 3 zeros after the point to past the end
-    if (point <= 0) return zeros + (Chance(2) ? "." : "0.") + std::string(-point, '0') + digits;
-    if (point < size) return zeros + digits.substr(0, point) + "." + digits.substr(point);
+    if (point <= 0)
+      return zeros + (Chance(2) ? "." : "0.") + std::string(static_cast<size_t>(-point), '0') +
+             digits;
+    if (point < size) {
+      auto at = static_cast<size_t>(point);
+      return zeros + digits.substr(0, at) + "." + digits.substr(at);
+    }
     return zeros + digits + (Chance(2) ? "." : "");
   }
 

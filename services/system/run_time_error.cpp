@@ -15,8 +15,8 @@ bool callInProgress = false;
 
 uint16_t Hash16(std::string_view text) {
   uint32_t hash = 2166136261u;  // FNV-1a, folded to 16 bits
-  for (unsigned char c : text) {
-    hash = (hash ^ c) * 16777619u;
+  for (char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
   return static_cast<uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }

@@ -172,6 +172,24 @@ class Terminal:
                 raise AssertionError("the program did not start")
             time.sleep(0.02)
 
+    def _program_running(self):
+        """Whether the wrapper's program still runs: a child of the pane's shell other
+        than the commands the wrapper runs after it."""
+        try:
+            shell = self.pid()
+            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                children = f.read().split()
+        except (OSError, ValueError):
+            return False
+        for child in children:
+            try:
+                with open("/proc/%s/comm" % child) as f:
+                    if f.read().strip() not in ("stty", "mv", "sleep"):
+                        return True
+            except OSError:
+                pass
+        return False
+
     def wait_for(self, predicate, what="the screen"):
         """Waits, with a bound, until predicate(screen rows) holds; returns the rows."""
         deadline = time.monotonic() + WAIT
@@ -199,13 +217,20 @@ class Terminal:
         that key at every look, for a wait that drops the keys typed before it."""
         path = os.path.join(self.state, "rc")
         deadline = time.monotonic() + bound
+        pause = 0.1
         while not os.path.exists(path):
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen:\n"
                                      + "\n".join(self.screen()))
-            if press:
+            # A key that arrives once the program has ended is echoed by the terminal
+            # and changes the screen: press only while the program runs, and less
+            # often the longer it takes.
+            if press and self._program_running():
                 self.keys(press)
-            time.sleep(0.1 if press else 0.02)
+                time.sleep(pause)
+                pause = min(2 * pause, 1.0)
+            else:
+                time.sleep(0.02)
         with open(path) as f:
             return int(f.read().strip())
 
