@@ -9,30 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/fresh_directory_fixture.h"
+
 namespace z27::windows {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory made the current one for the test, removed afterwards.
-class InTemporaryDirectory : public ::testing::Test {
+// A fresh current directory for each test, with helpers to make and read files.
+class InTemporaryDirectory : public InFreshDirectory {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    path_ = fs::temp_directory_path() /
-            ("z27-files-" + std::to_string(GetCurrentProcessId()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(path_);
-  }
   static void Make(const std::string& name, const std::string& content = "") {
     std::ofstream(name, std::ios::binary) << content;
   }
@@ -54,9 +40,6 @@ class InTemporaryDirectory : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path previous_;
-  fs::path path_;
 };
 
 TEST_F(InTemporaryDirectory, ListsEveryEntryByItsOwnNameWithoutDotEntries) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/fresh_directory_fixture.h"
+
 namespace z27::windows {
 namespace {
 
@@ -53,24 +55,7 @@ TEST(WindowsProcessTest, PathextBeginsWithTheBatchFiles) {
 }
 
 // A fresh current directory for a launch, removed afterwards.
-class LaunchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    path_ = fs::temp_directory_path() /
-            ("z27-launch-" + std::to_string(GetCurrentProcessId()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(path_);
-  }
-  fs::path previous_;
-  fs::path path_;
-};
+class LaunchTest : public InFreshDirectory {};
 
 TEST_F(LaunchTest, TheBatchFileBesideTheDosGameIsWhatRuns) {
   // The game itself: a DOS program, here bytes that no Windows can start.
