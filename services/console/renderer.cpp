@@ -124,7 +124,11 @@ void Renderer::Present(Screen& screen) {
     if (ScrollUpdate(screen, scrolled) && scrolled.bytes.size() < body.bytes.size()) {
       body = std::move(scrolled);
     }
-    if (body.bytes.size() > static_cast<size_t>(clearCost_) && !HasUnknownCells(screen)) {
+    // A clear and redraw writes at least the clear and the glyph of every cell that is
+    // not blank: it is built only when it may be shorter than the frame already found.
+    if (body.bytes.size() > static_cast<size_t>(clearCost_) &&
+        body.bytes.size() > static_cast<size_t>(clearCost_) + RedrawnGlyphBytes(screen) &&
+        !HasUnknownCells(screen)) {
       Frame redrawn = Redraw(screen);
       if (redrawn.bytes.size() < body.bytes.size()) body = std::move(redrawn);
     }
@@ -200,6 +204,22 @@ bool Renderer::HasUnknownCells(const Screen& screen) const {
   const Cell* cells = &screen.At(1, 1);
   const Cell* end = cells + static_cast<size_t>(screen.Width() * screen.Height());
   return std::find(cells, end, kUnknownCell) != end;
+}
+
+// The bytes of the glyphs that a redraw after a clear writes whatever way it takes: those
+// of the cells that are neither blank nor unknown nor protected. Zero without a clear
+// (then every cell is written, blanks perhaps erased instead).
+size_t Renderer::RedrawnGlyphBytes(const Screen& screen) const {
+  if (clearCost_ == 0) return 0;
+  size_t bytes = 0;
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= columns_; ++column) {
+      const Cell& cell = screen.At(row, column);
+      if (cell == kUnknownCell || Blank(cell) || Protected(row, column)) continue;
+      bytes += glyphs_[cell.code].size();
+    }
+  }
+  return bytes;
 }
 
 // --- Cursor moves -----------------------------------------------------------------------

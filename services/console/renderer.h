@@ -99,6 +99,7 @@ class Renderer : public Display {
   Frame Update(const Screen& screen) const;
   bool ScrollUpdate(const Screen& screen, Frame& frame) const;
   bool HasUnknownCells(const Screen& screen) const;
+  size_t RedrawnGlyphBytes(const Screen& screen) const;
   std::string CursorLooks(const Screen& screen, bool before);
 
   TerminalDevice& device_;
