@@ -326,9 +326,8 @@ class Run {
     renderer_.AssumeShown(screen_);
   }
 
-  bool Beyond(int row, int column) const {
-    return row > screen_.Height() || column > screen_.Width();
-  }
+  // The first column of a terminal row that lies beyond the model.
+  int FirstBeyond(int row) const { return row > screen_.Height() ? 1 : screen_.Width() + 1; }
   std::string& BeyondAt(int row, int column) {
     return beyond_[static_cast<size_t>((row - 1) * terminal_->columns + column - 1)];
   }
@@ -337,8 +336,8 @@ class Run {
   // wrote there.
   void TakeBeyond() {
     for (int row = 1; row <= terminal_->rows; ++row) {
-      for (int column = 1; column <= terminal_->columns; ++column) {
-        if (Beyond(row, column)) BeyondAt(row, column) = terminal_->At(row, column);
+      for (int column = FirstBeyond(row); column <= terminal_->columns; ++column) {
+        BeyondAt(row, column) = terminal_->At(row, column);
       }
     }
   }
@@ -355,8 +354,7 @@ class Run {
   }
   void CheckBeyond() {
     for (int row = 1; row <= terminal_->rows; ++row) {
-      for (int column = 1; column <= terminal_->columns; ++column) {
-        if (!Beyond(row, column)) continue;
+      for (int column = FirstBeyond(row); column <= terminal_->columns; ++column) {
         Require(terminal_->At(row, column) == BeyondAt(row, column), [&] {
           return "beyond the model, row " + std::to_string(row) + " column " +
                  std::to_string(column) + " shows \"" + terminal_->At(row, column) + "\", not \"" +
@@ -368,9 +366,11 @@ class Run {
 
   void CheckShows() const {
     bool protectBottomRight = description_.AutoRightMargin() && !description_.EatNewlineGlitch();
-    for (int row = 1; row <= screen_.Height(); ++row) {
-      for (int column = 1; column <= screen_.Width(); ++column) {
-        if (row > terminal_->rows || column > terminal_->columns) continue;  // not drawn
+    // Only the cells that fit on the terminal are drawn.
+    int rows = std::min(screen_.Height(), terminal_->rows);
+    int columns = std::min(screen_.Width(), terminal_->columns);
+    for (int row = 1; row <= rows; ++row) {
+      for (int column = 1; column <= columns; ++column) {
         const z27::Cell& cell = screen_.At(row, column);
         bool protectedCell =
             protectBottomRight && row == terminal_->rows && column == terminal_->columns;

@@ -41,15 +41,6 @@ TerminalModel::TerminalModel(int height, int width, bool autoMargin, bool newlin
   assert(height >= 1 && width >= 1);
 }
 
-std::string& TerminalModel::At(int r, int c) {
-  assert(r >= 1 && r <= rows && c >= 1 && c <= columns);
-  return cells_[static_cast<size_t>((r - 1) * columns + c - 1)];
-}
-
-const std::string& TerminalModel::At(int r, int c) const {
-  return const_cast<TerminalModel*>(this)->At(r, c);
-}
-
 void TerminalModel::Fail(const std::string& what) {
   if (error_.empty()) error_ = what;
 }

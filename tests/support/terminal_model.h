@@ -17,6 +17,7 @@
 // terminal behind a fuzz target. A test checks error() after feeding.
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,12 @@ class TerminalModel {
   void Feed(std::string_view bytes);
 
   // The glyph shown in a cell. REQUIRES: 1 <= r <= rows, 1 <= c <= columns.
-  std::string& At(int r, int c);
-  const std::string& At(int r, int c) const;
+  // Inline: the checks look at every cell after every frame.
+  std::string& At(int r, int c) {
+    assert(r >= 1 && r <= rows && c >= 1 && c <= columns);
+    return cells_[static_cast<size_t>((r - 1) * columns + c - 1)];
+  }
+  const std::string& At(int r, int c) const { return const_cast<TerminalModel*>(this)->At(r, c); }
 
   // The first thing Feed did not understand, described; empty when there was none.
   const std::string& error() const { return error_; }
