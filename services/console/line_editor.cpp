@@ -253,9 +253,11 @@ void LineView::Start() {
 namespace {
 
 // Where two texts first differ (the shorter one's length when it begins the other).
-// The common start is compared in blocks, most of the line usually being the same.
+// Most of the line is usually the same, all of it after a key that only moves the
+// cursor: the common start is compared whole first, then in blocks.
 size_t FirstDifference(std::string_view a, std::string_view b) {
   size_t common = std::min(a.size(), b.size());
+  if (a.substr(0, common) == b.substr(0, common)) return common;
   size_t first = 0;
   constexpr size_t kBlock = 16;
   while (first + kBlock <= common && a.substr(first, kBlock) == b.substr(first, kBlock)) {
