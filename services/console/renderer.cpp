@@ -124,11 +124,7 @@ void Renderer::Present(Screen& screen) {
     if (ScrollUpdate(screen, scrolled) && scrolled.bytes.size() < body.bytes.size()) {
       body = std::move(scrolled);
     }
-    // A clear and redraw writes at least the clear and the glyph of every cell that is
-    // not blank: it is built only when it may be shorter than the frame already found.
-    if (body.bytes.size() > static_cast<size_t>(clearCost_) &&
-        body.bytes.size() > static_cast<size_t>(clearCost_) + RedrawnGlyphBytes(screen) &&
-        !HasUnknownCells(screen)) {
+    if (RedrawMayBeShorter(screen, body.bytes.size())) {
       Frame redrawn = Redraw(screen);
       if (redrawn.bytes.size() < body.bytes.size()) body = std::move(redrawn);
     }
@@ -206,20 +202,28 @@ bool Renderer::HasUnknownCells(const Screen& screen) const {
   return std::find(cells, end, kUnknownCell) != end;
 }
 
-// The bytes of the glyphs that a redraw after a clear writes whatever way it takes: those
-// of the cells that are neither blank nor unknown nor protected. Zero without a clear
-// (then every cell is written, blanks perhaps erased instead).
-size_t Renderer::RedrawnGlyphBytes(const Screen& screen) const {
-  if (clearCost_ == 0) return 0;
-  size_t bytes = 0;
-  for (int row = 1; row <= rows_; ++row) {
-    for (int column = 1; column <= columns_; ++column) {
-      const Cell& cell = screen.At(row, column);
-      if (cell == kUnknownCell || Blank(cell) || Protected(row, column)) continue;
-      bytes += glyphs_[cell.code].size();
+// Whether a clear and redraw may take fewer than `limit` bytes; never when a cell is
+// unknown. After a clear it writes at least the clear and the glyph of every cell that
+// is neither blank nor protected, so the cells are counted only until that reaches the
+// limit.
+bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
+  size_t bytes = static_cast<size_t>(clearCost_);
+  if (limit <= bytes) return false;
+  if (bytes > 0) {
+    uint8_t blank = sameGlyph_[static_cast<uint8_t>(' ')];
+    for (int row = 1; row <= rows_; ++row) {
+      int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
+      const Cell* cells = &screen.At(row, 1);
+      for (int column = 1; column <= columns_; ++column) {
+        const Cell& cell = cells[column - 1];
+        if (cell == kUnknownCell) return false;
+        if (sameGlyph_[cell.code] == blank || column == protectedColumn) continue;
+        bytes += glyphs_[cell.code].size();
+        if (bytes >= limit) return false;
+      }
     }
   }
-  return bytes;
+  return !HasUnknownCells(screen);
 }
 
 // --- Cursor moves -----------------------------------------------------------------------

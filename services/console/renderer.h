@@ -99,7 +99,7 @@ class Renderer : public Display {
   Frame Update(const Screen& screen) const;
   bool ScrollUpdate(const Screen& screen, Frame& frame) const;
   bool HasUnknownCells(const Screen& screen) const;
-  size_t RedrawnGlyphBytes(const Screen& screen) const;
+  bool RedrawMayBeShorter(const Screen& screen, size_t limit) const;
   std::string CursorLooks(const Screen& screen, bool before);
 
   TerminalDevice& device_;
