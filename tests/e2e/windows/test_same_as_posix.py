@@ -112,9 +112,10 @@ EDITING_STEPS = [
 ]
 
 
-def settle(term, last=None):
-    """The screen once it has stopped changing (at most a few seconds)."""
+def settle(term):
+    """The screen once two looks in a row find it the same (at most a few seconds)."""
     deadline = time.monotonic() + z27e2e.WAIT
+    last = None
     while True:
         time.sleep(0.2)
         rows = [row.rstrip() for row in term.screen()]
@@ -123,15 +124,30 @@ def settle(term, last=None):
         last = rows
 
 
-def drive(term, steps):
+def reach(term, want):
+    """The screen once it shows `want`, or as it is when the bound is over."""
+    deadline = time.monotonic() + z27e2e.WAIT
+    while True:
+        rows = [row.rstrip() for row in term.screen()]
+        if rows == want or time.monotonic() > deadline:
+            return rows
+        time.sleep(0.05)
+
+
+def drive(term, steps, expected=None):
+    """The screen after the prompt and after each step. With `expected` (the screens of
+    another run), each step waits, with a bound, until its expected screen shows."""
+    def look(step):
+        return reach(term, expected[step]) if expected else settle(term)
+
     term.wait_text("=>")
-    screens = [settle(term)]
-    for kind, what in steps:
+    screens = [look(0)]
+    for step, (kind, what) in enumerate(steps, 1):
         if kind == "type":
             term.type(what)
         else:
             term.keys(*what)
-        screens.append(settle(term, screens[-1]))
+        screens.append(look(step))
     return screens
 
 
@@ -141,11 +157,12 @@ class SameScreenAsPosix(winz27.WindowsTest):
             raise ToolMissing("needs the POSIX build's z27 (Z27_POSIX), not given")
 
     def compare(self, names, steps, width=80, height=12):
-        with GameDir(names) as game, Console(game.path, width=width, height=height) as con:
-            on_windows = drive(con, steps)
+        # The POSIX program first: its screens are what the Windows run waits for.
         with z27e2e.GameDir(names) as game, z27e2e.Terminal(
                 game.path, width, height, command=POSIX_PROGRAM) as term:
             on_posix = drive(term, steps)
+        with GameDir(names) as game, Console(game.path, width=width, height=height) as con:
+            on_windows = drive(con, steps, on_posix)
         for step, (got, want) in enumerate(zip(on_windows, on_posix)):
             self.assertEqual(got, want, "after step %d %s" % (step, steps[step - 1] if step else ""))
 
