@@ -80,17 +80,23 @@ int RunChild(Body body) {
   return status;
 }
 
+// Raises the signal in a child that guards the raw pty and writes restore bytes; the
+// child's wait status.
+int RaiseInGuardedChild(const PseudoTerminal& pty, int signal) {
+  return RunChild([&] {
+    InstallSignalHandlers();
+    GuardTerminal(pty.slave);
+    SetRestoreBytes("\x1b[?25h");
+    MakeRaw(pty.slave);
+    raise(signal);
+  });
+}
+
 TEST(TerminalGuardTest, SignalsRestoreTheTerminalAndEndByTheSameSignal) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE}) {
     PseudoTerminal pty;
     ASSERT_TRUE(Echoes(pty.slave));
-    int status = RunChild([&] {
-      InstallSignalHandlers();
-      GuardTerminal(pty.slave);
-      SetRestoreBytes("\x1b[?25h");
-      MakeRaw(pty.slave);
-      raise(signal);
-    });
+    int status = RaiseInGuardedChild(pty, signal);
     EXPECT_TRUE(WIFSIGNALED(status)) << signal;
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_TRUE(Echoes(pty.slave)) << signal;
@@ -119,13 +125,7 @@ TEST(TerminalGuardTest, EverySignalThatEndsTheProcessRestoresTheTerminal) {
     if (!WIFSIGNALED(byDefault) || WTERMSIG(byDefault) != signal) continue;
     ending.push_back(signal);
     PseudoTerminal pty;
-    int status = RunChild([&] {
-      InstallSignalHandlers();
-      GuardTerminal(pty.slave);
-      SetRestoreBytes("\x1b[?25h");
-      MakeRaw(pty.slave);
-      raise(signal);
-    });
+    int status = RaiseInGuardedChild(pty, signal);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
     EXPECT_TRUE(Echoes(pty.slave)) << strsignal(signal);
     EXPECT_EQ(pty.ReadOutput(), "\x1b[?25h") << strsignal(signal);
