@@ -14,9 +14,11 @@
 // each and the bytes they take: bits 0 to 2 the change, bit 3 a Present after it, bits
 // 4 to 7 its parameter. A Present ends every input.
 //
-// The descriptions and their glyphs are the same for every input and built once; the
-// screen, the terminal model and the renderer are built anew for each input, so nothing
-// one input did reaches the next.
+// What is the same for every input is built once: the descriptions and their glyphs, a
+// renderer for each description that has presented nothing yet, and the terminals of
+// each size as they stand before the program. Each input works on copies of them and
+// on a screen of its own, so nothing one input did reaches the next and every fault
+// reproduces from its input alone.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -97,14 +99,15 @@ struct Sizes {
   int rows, columns;  // the terminal
 };
 
-// Small models, so that a run takes many frames: every Present looks at every cell. The
-// renderer's choices depend on the lengths of rows and moves, not on the size as such;
-// the 80 x 25 screen is the unit tests'.
+// Small models, so that a run takes many frames: every Present and every check looks at
+// every cell. The renderer's choices depend on the lengths of rows and moves, not on
+// the size as such: ten rows and ten columns already give two-digit parameters, and the
+// 80 x 25 screen is the unit tests'.
 Sizes SizesFor(uint8_t setup) {
   static constexpr std::array<std::array<int, 2>, 16> kModels = {{{40, 4},
-                                                                  {80, 4},
-                                                                  {40, 12},
-                                                                  {80, 7},
+                                                                  {26, 4},
+                                                                  {10, 10},
+                                                                  {12, 11},
                                                                   {10, 2},
                                                                   {12, 3},
                                                                   {16, 4},
@@ -141,6 +144,16 @@ class Device : public z27::RecordingDevice {
   bool failed = false;
 };
 
+// Whether a cell of the terminal shows the glyph. The glyphs are one to three bytes
+// long: compared byte by byte, as a string compare calls memcmp for every cell.
+bool Shows(const std::string& cell, std::string_view glyph) {
+  if (cell.size() != glyph.size()) return false;
+  for (size_t i = 0; i < glyph.size(); ++i) {
+    if (cell[i] != glyph[i]) return false;
+  }
+  return true;
+}
+
 int ShapeParameter(z27::CursorShape shape) {
   switch (shape) {
     case z27::CursorShape::Underline:
@@ -152,18 +165,50 @@ int ShapeParameter(z27::CursorShape shape) {
   }
 }
 
+// The one device of every run: each run starts it as new.
+Device& TheDevice() {
+  static Device device;
+  return device;
+}
+
+// A renderer of the description that has presented nothing yet, on TheDevice().
+const z27::Renderer& NewRenderer(const z27::TerminalDescription& description) {
+  static std::map<const z27::TerminalDescription*, z27::Renderer> built;
+  auto it = built.find(&description);
+  if (it == built.end()) it = built.try_emplace(&description, TheDevice(), description).first;
+  return it->second;
+}
+
+// A terminal of that size before the program ran: "#" everywhere, what it showed
+// before, which only a clear may blank.
+const z27::TerminalModel& TerminalBefore(int rows, int columns, bool am, bool xenl) {
+  static std::map<std::array<int, 4>, z27::TerminalModel> built;
+  std::array<int, 4> key = {rows, columns, am, xenl};
+  auto it = built.find(key);
+  if (it == built.end()) {
+    it = built.try_emplace(key, rows, columns, am, xenl).first;
+    for (int row = 1; row <= rows; ++row) {
+      for (int column = 1; column <= columns; ++column) it->second.At(row, column) = "#";
+    }
+  }
+  return it->second;
+}
+
 class Run {
  public:
   Run(const z27::TerminalDescription& description, Sizes sizes)
       : description_(description),
         glyphs_(GlyphsOf(description)),
+        device_(TheDevice()),
         screen_(sizes.width, sizes.height),
-        terminal_(std::in_place, sizes.rows, sizes.columns, description.AutoRightMargin(),
-                  description.EatNewlineGlitch()),
-        renderer_(device_, description) {
+        terminal_(std::in_place,
+                  TerminalBefore(sizes.rows, sizes.columns, description.AutoRightMargin(),
+                                 description.EatNewlineGlitch())),
+        renderer_(NewRenderer(description)) {
+    device_ = Device();
     device_.size = z27::TerminalSize{sizes.rows, sizes.columns};
     hasShapes_ = !description.CursorShapeString(z27::CursorShape::Block).empty();
-    MarkAll();
+    beyond_.assign(static_cast<size_t>(terminal_->rows * terminal_->columns), "#");
   }
 
   void Change(uint8_t op, std::string_view& bytes) {
@@ -276,17 +321,6 @@ class Run {
   int Row(uint8_t b) const { return 1 + b % screen_.Height(); }
   int Column(uint8_t b) const { return 1 + b % screen_.Width(); }
 
-  // "#" everywhere: what the terminal shows before the program, which only a clear
-  // may blank.
-  void MarkAll() {
-    for (int row = 1; row <= terminal_->rows; ++row) {
-      for (int column = 1; column <= terminal_->columns; ++column) {
-        terminal_->At(row, column) = "#";
-      }
-    }
-    beyond_.assign(static_cast<size_t>(terminal_->rows * terminal_->columns), "#");
-  }
-
   // The terminal gets another size, smaller or larger than the model: a terminal of
   // that size that shows what it showed before (taken as unknown, "#"), with its
   // cursor and its looks where they were as far as they fit.
@@ -296,13 +330,13 @@ class Run {
     int rows = std::max(2, screen_.Height() + kRows[static_cast<size_t>(choice & 3)]);
     int columns = std::max(10, screen_.Width() + kColumns[static_cast<size_t>(choice >> 2 & 1)]);
     z27::TerminalModel before = *terminal_;
-    terminal_.emplace(rows, columns, before.am, before.xenl);
+    terminal_.emplace(TerminalBefore(rows, columns, before.am, before.xenl));
     terminal_->row = std::min(before.row, rows);
     terminal_->column = std::min(before.column, columns);
     terminal_->visible = before.visible;
     terminal_->shape = before.shape;
     bells_ -= before.bells;  // those asked for and not yet rung
-    MarkAll();
+    beyond_.assign(static_cast<size_t>(rows * columns), "#");
     device_.size = z27::TerminalSize{rows, columns};
     device_.resized = true;
   }
@@ -355,7 +389,7 @@ class Run {
   void CheckBeyond() {
     for (int row = 1; row <= terminal_->rows; ++row) {
       for (int column = FirstBeyond(row); column <= terminal_->columns; ++column) {
-        Require(terminal_->At(row, column) == BeyondAt(row, column), [&] {
+        Require(Shows(terminal_->At(row, column), BeyondAt(row, column)), [&] {
           return "beyond the model, row " + std::to_string(row) + " column " +
                  std::to_string(column) + " shows \"" + terminal_->At(row, column) + "\", not \"" +
                  BeyondAt(row, column) + "\"";
@@ -375,7 +409,7 @@ class Run {
         bool protectedCell =
             protectBottomRight && row == terminal_->rows && column == terminal_->columns;
         if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(terminal_->At(row, column) == glyphs_[cell.code], [&] {
+        Require(Shows(terminal_->At(row, column), glyphs_[cell.code]), [&] {
           return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
                  terminal_->At(row, column) + "\", the model has \"" +
                  std::string(description_.Glyph(cell.code)) + "\"";
@@ -402,7 +436,7 @@ class Run {
 
   const z27::TerminalDescription& description_;
   const std::array<std::string, 256>& glyphs_;
-  Device device_;
+  Device& device_;
   z27::Screen screen_;
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
   z27::Renderer renderer_;

@@ -36,6 +36,7 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       home_(description.CursorHome()),
       carriageReturn_(description.CarriageReturn()),
       clearToEndOfLine_(description.ClearToEndOfLine()),
+      clearScreen_(description.ClearScreen()),
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
   for (int code = 0; code < 256; ++code)
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
@@ -47,14 +48,13 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
   for (size_t code = 0; code < 256; ++code) {
     sameGlyph_[code] = lowest.try_emplace(glyphs_[code], static_cast<uint8_t>(code)).first->second;
   }
-  clearCost_ = static_cast<int>(description.ClearScreen().size());
 }
 
 // The relative move by n in a direction, worked out when first asked for. A short move
 // may be cheaper as the one-step move repeated ("\n\n" for two rows down).
 const std::string& Renderer::Relative(Direction direction, int n) const {
-  std::string& move = moves_[direction][n];
-  if (movesKnown_[direction][static_cast<size_t>(n)]) return move;
+  std::optional<std::string>& known = moves_[direction][static_cast<size_t>(n)];
+  if (known) return *known;
   auto parameterised = [this, direction](int count) {
     switch (direction) {
       case Right:
@@ -68,7 +68,7 @@ const std::string& Renderer::Relative(Direction direction, int n) const {
     }
     return std::string();
   };
-  move = parameterised(n);
+  std::string move = parameterised(n);
   if (n > 1) {
     const std::string& one = Relative(direction, 1);
     if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
@@ -76,8 +76,8 @@ const std::string& Renderer::Relative(Direction direction, int n) const {
       for (int i = 0; i < n; ++i) move += one;
     }
   }
-  movesKnown_[direction][static_cast<size_t>(n)] = true;
-  return move;
+  known = std::move(move);
+  return *known;
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -169,6 +169,12 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
   addresses_.assign(static_cast<size_t>(rows_ * columns_), std::string());
   addressKnown_.assign(static_cast<size_t>(rows_ * columns_), false);
+  // A move goes at most across the model's columns (from just after the last one) or
+  // its rows (from just below the last one, after a wrap).
+  auto longest = static_cast<size_t>(std::max(rows_, columns_) + 1);
+  for (std::vector<std::optional<std::string>>& moves : moves_) {
+    if (moves.size() <= longest) moves.resize(longest + 1);
+  }
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
@@ -207,7 +213,7 @@ bool Renderer::HasUnknownCells(const Screen& screen) const {
 // is neither blank nor protected, so the cells are counted only until that reaches the
 // limit.
 bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
-  size_t bytes = static_cast<size_t>(clearCost_);
+  size_t bytes = clearScreen_.size();
   if (limit <= bytes) return false;
   if (bytes > 0) {
     uint8_t blank = sameGlyph_[static_cast<uint8_t>(' ')];
@@ -359,6 +365,7 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
   std::vector<int> dirty;
+  dirty.reserve(static_cast<size_t>(columns_));
   for (int column = 1; column <= columns_; ++column) {
     if (Dirty(screen, shown, row, column)) dirty.push_back(column);
   }
@@ -370,7 +377,7 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   while (blankFrom > 1 && Blank(screen.At(row, blankFrom - 1))) --blankFrom;
   size_t tail =
       static_cast<size_t>(std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
-  if (tail < dirty.size()) {
+  if (tail < dirty.size() && CanEraseTail()) {
     Frame erased{std::string(), frame.cursor};
     PaintRuns(erased, screen, dirty, 0, tail, row);
     if (EraseTail(erased, row, blankFrom, dirty[tail], dirty.back()) &&
@@ -399,7 +406,8 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
         bool known = !(screen.At(row, column) == kUnknownCell) && !Protected(row, column);
         gap = known ? gap + GlyphAt(screen, row, column).size() : kImpossible;
       }
-      if (gap > MoveCost(AfterWriting(row, last), row, next)) break;
+      // A gap with a cell that cannot be written again is always moved over.
+      if (gap >= kImpossible || gap > MoveCost(AfterWriting(row, last), row, next)) break;
       last = next;
     }
     AppendMove(frame.bytes, frame.cursor, row, first);
@@ -411,6 +419,10 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
 // Blanks the changed cells firstDirty to lastDirty of a row whose cells from blankFrom on
 // are all blank, with el where it touches nothing beyond the model (the model is as wide
 // as the terminal) or with ech. False when the terminal has neither.
+bool Renderer::CanEraseTail() const {
+  return eraseCharacters_ || (!clearToEndOfLine_.empty() && shownWidth_ >= terminalSize_.columns);
+}
+
 bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
                          int lastDirty) const {
   const std::string& el = clearToEndOfLine_;
@@ -463,13 +475,12 @@ void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
 
 Renderer::Frame Renderer::Redraw(const Screen& screen) const {
   Frame frame;
-  std::string clear = description_.ClearScreen();
-  if (clear.empty()) {
+  if (clearScreen_.empty()) {
     // No way to clear: every cell is written.
     Grid unknown(shown_.size(), kUnknownCell);
     PaintCells(frame, screen, unknown);
   } else {
-    frame.bytes = clear;
+    frame.bytes = clearScreen_;
     frame.cursor = Cursor{Cursor::Known, 1, 1};
     Grid blank(shown_.size(), Cell{});
     PaintCells(frame, screen, blank);

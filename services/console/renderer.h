@@ -21,8 +21,8 @@
 // shows.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +92,9 @@ class Renderer : public Display {
   void PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const;
   void PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty, size_t begin,
                  size_t end, int row) const;
+  // Whether a row's blank end can be erased: with ech, or with el where the model is as
+  // wide as the terminal.
+  bool CanEraseTail() const;
   bool EraseTail(Frame& frame, int row, int blankFrom, int firstDirty, int lastDirty) const;
   void FinishCursor(Frame& frame, const Screen& screen) const;
 
@@ -107,16 +110,17 @@ class Renderer : public Display {
   // What the description tells, taken once.
   bool autoRightMargin_;
   bool eatNewlineGlitch_;
-  std::string home_, carriageReturn_, clearToEndOfLine_;
+  std::string home_, carriageReturn_, clearToEndOfLine_, clearScreen_;
   bool eraseCharacters_;
   std::string_view glyphs_[256];
   uint8_t sameGlyph_[256];  // the first code that shows the same glyph
-  int clearCost_ = 0;
-  // The relative moves by n (1 to 256), each worked out when first needed.
+  // The relative moves by n in each direction, each worked out when first needed. The
+  // tables are as long as the longest move on the terminal (TakeTerminalSize), so that
+  // no move is kept that the terminal cannot use and a move handed out stays where it
+  // is while a frame is built.
   enum Direction { Right, Left, Down, Up };
   const std::string& Relative(Direction direction, int n) const;
-  mutable std::string moves_[4][257];
-  mutable std::bitset<257> movesKnown_[4];
+  mutable std::vector<std::optional<std::string>> moves_[4];
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;

@@ -1,6 +1,7 @@
 #include "tests/support/terminal_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 
@@ -12,20 +13,35 @@ constexpr int kLargestParameter = 9999;
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
-// The numbers of "n;m;...", -1 for an empty one.
-std::vector<int> Parameters(std::string_view text) {
-  std::vector<int> numbers;
+// The numbers of "n;m;...", -1 for an empty one; no sequence of a test has more than
+// kMostParameters (a longer one is reported).
+constexpr size_t kMostParameters = 4;
+struct Numbers {
+  std::array<int, kMostParameters> values{};
+  size_t count = 0;
+  bool tooMany = false;
+};
+
+Numbers Parameters(std::string_view text) {
+  Numbers numbers;
   if (text.empty()) return numbers;
   int value = -1;
+  auto keep = [&numbers](int number) {
+    if (numbers.count == kMostParameters) {
+      numbers.tooMany = true;
+    } else {
+      numbers.values[numbers.count++] = number;
+    }
+  };
   for (char c : text) {
     if (c == ';') {
-      numbers.push_back(value);
+      keep(value);
       value = -1;
     } else {
       value = std::min(kLargestParameter, std::max(value, 0) * 10 + (c - '0'));
     }
   }
-  numbers.push_back(value);
+  keep(value);
   return numbers;
 }
 
@@ -62,13 +78,13 @@ void TerminalModel::LineFeed() {
   }
 }
 
-void TerminalModel::Put(const std::string& glyph) {
+void TerminalModel::Put(std::string_view glyph) {
   if (wrapPending) {
     column = 1;
     LineFeed();
     wrapPending = false;
   }
-  At(row, column) = glyph;
+  At(row, column).assign(glyph);
   if (column < columns) {
     ++column;
   } else if (am && xenl) {
@@ -81,8 +97,11 @@ void TerminalModel::Put(const std::string& glyph) {
 }
 
 void TerminalModel::Control(std::string_view params, char final, bool question, bool space) {
-  std::vector<int> p = Parameters(params);
-  auto arg = [&](size_t i, int fallback) { return i < p.size() && p[i] >= 0 ? p[i] : fallback; };
+  Numbers p = Parameters(params);
+  if (p.tooMany) return Fail("a control sequence with more than four parameters");
+  auto arg = [&](size_t i, int fallback) {
+    return i < p.count && p.values[i] >= 0 ? p.values[i] : fallback;
+  };
   wrapPending = false;
   if (question) {
     if (arg(0, 0) == 25) visible = final == 'h';
@@ -188,7 +207,7 @@ void TerminalModel::Feed(std::string_view bytes) {
     } else {
       size_t length = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
       length = std::min(length, bytes.size() - i);
-      Put(std::string(bytes.substr(i, length)));
+      Put(bytes.substr(i, length));
       i += length;
     }
   }

@@ -57,7 +57,7 @@ class TerminalModel {
  private:
   void ScrollUp(int n);
   void LineFeed();
-  void Put(const std::string& glyph);
+  void Put(std::string_view glyph);
   void Control(std::string_view params, char final, bool question, bool space);
   // Reads a control sequence from bytes[i] (just after ESC); returns where it ends.
   size_t Escape(std::string_view bytes, size_t i);
