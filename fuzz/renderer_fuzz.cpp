@@ -100,26 +100,26 @@ struct Sizes {
 };
 
 // Small models, so that a run takes many frames: every Present and every check looks at
-// every cell. The renderer's choices depend on the lengths of rows and moves, not on
-// the size as such: ten rows and ten columns already give two-digit parameters, and the
-// 80 x 25 screen is the unit tests'.
+// every cell. The renderer's choices depend on the lengths of rows and moves and on the
+// edges of the screen, not on its size as such: ten rows or ten columns already give
+// two-digit parameters. The 80 x 25 screen is the unit tests'.
 Sizes SizesFor(uint8_t setup) {
   static constexpr std::array<std::array<int, 2>, 16> kModels = {{{40, 4},
-                                                                  {26, 4},
-                                                                  {10, 10},
-                                                                  {12, 11},
+                                                                  {3, 10},
                                                                   {10, 2},
                                                                   {12, 3},
-                                                                  {16, 4},
-                                                                  {20, 3},
-                                                                  {10, 5},
-                                                                  {24, 6},
-                                                                  {14, 2},
-                                                                  {18, 8},
+                                                                  {16, 2},
+                                                                  {10, 3},
+                                                                  {5, 6},
+                                                                  {20, 2},
+                                                                  {4, 12},
                                                                   {11, 3},
-                                                                  {30, 5},
-                                                                  {13, 4},
-                                                                  {10, 3}}};
+                                                                  {13, 2},
+                                                                  {7, 4},
+                                                                  {2, 11},
+                                                                  {14, 2},
+                                                                  {9, 4},
+                                                                  {24, 2}}};
   const auto& model = kModels[static_cast<size_t>((setup & 3) | ((setup >> 1) & 12))];
   bool larger = (setup & 4) != 0;
   return Sizes{model[0], model[1], model[1] + (larger ? 3 : 0), model[0] + (larger ? 5 : 0)};
