@@ -39,6 +39,11 @@
 #include "tests/support/reduced_description.h"
 #include "tests/support/terminal_model.h"
 
+// A run allocates and frees many small strings and grids; a quarantine of freed memory
+// of 16 MB still holds that of many runs for the use-after-free checks, and keeps the
+// allocator from touching new pages all the time, as the 256 MB one does.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 // Says what does not hold, for whoever reads the crash, and stops. `what` gives the
@@ -144,15 +149,7 @@ class Device : public z27::RecordingDevice {
   bool failed = false;
 };
 
-// Whether a cell of the terminal shows the glyph. The glyphs are one to three bytes
-// long: compared byte by byte, as a string compare calls memcmp for every cell.
-bool Shows(const std::string& cell, std::string_view glyph) {
-  if (cell.size() != glyph.size()) return false;
-  for (size_t i = 0; i < glyph.size(); ++i) {
-    if (cell[i] != glyph[i]) return false;
-  }
-  return true;
-}
+std::string Text(const z27::Glyph& glyph) { return std::string(glyph.view()); }
 
 int ShapeParameter(z27::CursorShape shape) {
   switch (shape) {
@@ -204,7 +201,8 @@ class Run {
         terminal_(std::in_place,
                   TerminalBefore(sizes.rows, sizes.columns, description.AutoRightMargin(),
                                  description.EatNewlineGlitch())),
-        renderer_(NewRenderer(description)) {
+        renderer_(NewRenderer(description)),
+        clearScreen_(description.ClearScreen()) {
     device_ = Device();
     device_.size = z27::TerminalSize{sizes.rows, sizes.columns};
     hasShapes_ = !description.CursorShapeString(z27::CursorShape::Block).empty();
@@ -266,11 +264,10 @@ class Run {
   void PresentAndCheck() {
     // A scroll of the region moves what lies beyond the model in its rows too.
     int scrolls = screen_.ScrollsSinceShown();
-    std::string region = description_.ScrollRegion(screen_.ScrollTop(), screen_.ScrollBottom());
     int top = screen_.ScrollTop(), bottom = screen_.ScrollBottom();
     renderer_.Present(screen_);
     Require(device_.writes.size() <= 1, [&] { return "more than one write for one Present"; });
-    std::string bytes = device_.writes.empty() ? "" : device_.writes[0];
+    std::string bytes = device_.writes.empty() ? "" : std::move(device_.writes[0]);
     device_.writes.clear();
     terminal_->Feed(bytes);
     Require(terminal_->error().empty(),
@@ -287,15 +284,18 @@ class Run {
       TakeBeyond();
       return;
     }
-    // After a failed write the frame first sets the region to the whole terminal again:
-    // when the scroll area is the whole terminal, that one is no scroll.
-    size_t notScrolls =
-        regionResetDue_ && region == description_.ScrollRegion(1, terminal_->rows) ? 1 : 0;
-    regionResetDue_ = false;
-    if (scrolls > 0 && !region.empty() && Occurrences(bytes, region) > notScrolls) {
-      ScrollBeyond(top, bottom, std::min(scrolls, bottom - top + 1));
+    if (scrolls > 0) {
+      // After a failed write the frame first sets the region to the whole terminal
+      // again: when the scroll area is the whole terminal, that one is no scroll.
+      std::string region = description_.ScrollRegion(top, bottom);
+      size_t notScrolls =
+          regionResetDue_ && region == description_.ScrollRegion(1, terminal_->rows) ? 1 : 0;
+      if (!region.empty() && Occurrences(bytes, region) > notScrolls) {
+        ScrollBeyond(top, bottom, std::min(scrolls, bottom - top + 1));
+      }
     }
-    if (bytes.find(description_.ClearScreen()) != std::string::npos) BlankBeyond();
+    regionResetDue_ = false;
+    if (bytes.find(clearScreen_) != std::string::npos) BlankBeyond();
     CheckBeyond();
     CheckShows();
     Require(terminal_->bells == bells_, [&] {
@@ -362,7 +362,7 @@ class Run {
 
   // The first column of a terminal row that lies beyond the model.
   int FirstBeyond(int row) const { return row > screen_.Height() ? 1 : screen_.Width() + 1; }
-  std::string& BeyondAt(int row, int column) {
+  z27::Glyph& BeyondAt(int row, int column) {
     return beyond_[static_cast<size_t>((row - 1) * terminal_->columns + column - 1)];
   }
   // What the terminal must show beyond the model: "#" for what it showed before the
@@ -376,23 +376,23 @@ class Run {
     }
   }
   void BlankBeyond() {
-    for (std::string& cell : beyond_) cell = " ";
+    for (z27::Glyph& cell : beyond_) cell = " ";
   }
   void ScrollBeyond(int top, int bottom, int n) {
     if (bottom > terminal_->rows) return;  // no such region on this terminal
     for (int row = top; row <= bottom; ++row) {
       for (int column = screen_.Width() + 1; column <= terminal_->columns; ++column) {
-        BeyondAt(row, column) = row + n <= bottom ? BeyondAt(row + n, column) : " ";
+        BeyondAt(row, column) = row + n <= bottom ? BeyondAt(row + n, column) : z27::Glyph(" ");
       }
     }
   }
   void CheckBeyond() {
     for (int row = 1; row <= terminal_->rows; ++row) {
       for (int column = FirstBeyond(row); column <= terminal_->columns; ++column) {
-        Require(Shows(terminal_->At(row, column), BeyondAt(row, column)), [&] {
+        Require(terminal_->At(row, column) == BeyondAt(row, column), [&] {
           return "beyond the model, row " + std::to_string(row) + " column " +
-                 std::to_string(column) + " shows \"" + terminal_->At(row, column) + "\", not \"" +
-                 BeyondAt(row, column) + "\"";
+                 std::to_string(column) + " shows \"" + Text(terminal_->At(row, column)) +
+                 "\", not \"" + Text(BeyondAt(row, column)) + "\"";
         });
       }
     }
@@ -409,9 +409,9 @@ class Run {
         bool protectedCell =
             protectBottomRight && row == terminal_->rows && column == terminal_->columns;
         if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(Shows(terminal_->At(row, column), glyphs_[cell.code]), [&] {
+        Require(terminal_->At(row, column) == glyphs_[cell.code], [&] {
           return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
-                 terminal_->At(row, column) + "\", the model has \"" +
+                 Text(terminal_->At(row, column)) + "\", the model has \"" +
                  std::string(description_.Glyph(cell.code)) + "\"";
         });
       }
@@ -440,10 +440,11 @@ class Run {
   z27::Screen screen_;
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
   z27::Renderer renderer_;
+  const std::string clearScreen_;
   bool hasShapes_ = false;
   bool regionResetDue_ = false;  // the last frame failed
   int bells_ = 0;
-  std::vector<std::string> beyond_;  // by row and column of the terminal
+  std::vector<z27::Glyph> beyond_;  // by row and column of the terminal
 };
 
 }  // namespace

@@ -84,7 +84,7 @@ void TerminalModel::Put(std::string_view glyph) {
     LineFeed();
     wrapPending = false;
   }
-  At(row, column).assign(glyph);
+  At(row, column) = glyph;
   if (column < columns) {
     ++column;
   } else if (am && xenl) {

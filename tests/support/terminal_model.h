@@ -17,12 +17,56 @@
 // terminal behind a fuzz target. A test checks error() after feeding.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace z27 {
+
+// What a cell of the modelled terminal shows: a glyph of one to three bytes, kept in
+// the cell itself, so that a copy of a terminal is a copy of its bytes.
+class Glyph {
+ public:
+  static constexpr size_t kLongest = 3;
+  Glyph() = default;
+  // Implicit: a glyph is its bytes. Longer bytes keep only their first kLongest, so
+  // that such a cell never shows what was sent to it.
+  Glyph(std::string_view bytes) { *this = bytes; }
+  Glyph(const char* bytes) : Glyph(std::string_view(bytes)) {}
+  Glyph& operator=(std::string_view bytes) {
+    size_ = static_cast<uint8_t>(std::min(bytes.size(), kLongest));
+    for (size_t i = 0; i < size_; ++i) bytes_[i] = bytes[i];
+    return *this;
+  }
+  Glyph& operator=(const char* bytes) { return *this = std::string_view(bytes); }
+
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+  operator std::string_view() const { return view(); }
+
+  // Byte by byte: a glyph is compared for every cell after every frame.
+  friend bool operator==(const Glyph& glyph, std::string_view bytes) {
+    if (glyph.size_ != bytes.size()) return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (glyph.bytes_[i] != bytes[i]) return false;
+    }
+    return true;
+  }
+  friend bool operator==(const Glyph& glyph, const char* bytes) {
+    return glyph == std::string_view(bytes);
+  }
+  friend bool operator==(const Glyph& a, const Glyph& b) { return a == b.view(); }
+  friend std::ostream& operator<<(std::ostream& out, const Glyph& glyph) {
+    return out << glyph.view();
+  }
+
+ private:
+  char bytes_[kLongest] = {};
+  uint8_t size_ = 0;
+};
 
 class TerminalModel {
  public:
@@ -35,11 +79,11 @@ class TerminalModel {
 
   // The glyph shown in a cell. REQUIRES: 1 <= r <= rows, 1 <= c <= columns.
   // Inline: the checks look at every cell after every frame.
-  std::string& At(int r, int c) {
+  Glyph& At(int r, int c) {
     assert(r >= 1 && r <= rows && c >= 1 && c <= columns);
     return cells_[static_cast<size_t>((r - 1) * columns + c - 1)];
   }
-  const std::string& At(int r, int c) const { return const_cast<TerminalModel*>(this)->At(r, c); }
+  const Glyph& At(int r, int c) const { return const_cast<TerminalModel*>(this)->At(r, c); }
 
   // The first thing Feed did not understand, described; empty when there was none.
   const std::string& error() const { return error_; }
@@ -63,7 +107,7 @@ class TerminalModel {
   size_t Escape(std::string_view bytes, size_t i);
   void Fail(const std::string& what);
 
-  std::vector<std::string> cells_;
+  std::vector<Glyph> cells_;
   std::string error_;
 };
 
