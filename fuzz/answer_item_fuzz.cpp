@@ -24,8 +24,12 @@
 // Every input ends in a thrown error, and before each throw the address checker sweeps
 // its whole shadow of the stack for returned frames: a shadow sized from the 8 MB main
 // stack costs more than the rest of a short input. A 64 KB one holds this shallow call
-// tree many times over, and returned frames are still caught.
-extern "C" const char* __asan_default_options() { return "max_uar_stack_size_log=16"; }
+// tree many times over, and returned frames are still caught. A quarantine of freed
+// memory of 16 MB still holds that of many inputs for the use-after-free checks, and
+// keeps the allocator from touching new pages all the time, as the 256 MB one does.
+extern "C" const char* __asan_default_options() {
+  return "max_uar_stack_size_log=16:quarantine_size_mb=16";
+}
 
 namespace {
 

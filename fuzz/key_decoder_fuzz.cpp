@@ -21,6 +21,11 @@
 #include "services/console/line_editor.h"
 #include "services/console/text_console.h"
 
+// A quarantine of freed memory of 16 MB still holds that of many inputs for the
+// use-after-free checks, and keeps the allocator from touching new pages all the time,
+// as the 256 MB one does.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace {
 
 void Require(bool condition) {
