@@ -87,9 +87,9 @@ const z27::TerminalDescription& DescriptionFor(uint8_t setup) {
 }
 
 // The glyphs of a description by code, looked up once per description (they live as
-// long as the program).
-const std::array<std::string, 256>& GlyphsOf(const z27::TerminalDescription& description) {
-  static std::map<const z27::TerminalDescription*, std::array<std::string, 256>> known;
+// long as the program), as the terminal model keeps them.
+const std::array<z27::Glyph, 256>& GlyphsOf(const z27::TerminalDescription& description) {
+  static std::map<const z27::TerminalDescription*, std::array<z27::Glyph, 256>> known;
   auto [it, added] = known.try_emplace(&description);
   if (added) {
     for (int code = 0; code < 256; ++code) {
@@ -435,7 +435,7 @@ class Run {
   }
 
   const z27::TerminalDescription& description_;
-  const std::array<std::string, 256>& glyphs_;
+  const std::array<z27::Glyph, 256>& glyphs_;
   Device& device_;
   z27::Screen screen_;
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <ostream>
@@ -39,7 +40,7 @@ class Glyph {
   Glyph(const char* bytes) : Glyph(std::string_view(bytes)) {}
   Glyph& operator=(std::string_view bytes) {
     size_ = static_cast<uint8_t>(std::min(bytes.size(), kLongest));
-    for (size_t i = 0; i < size_; ++i) bytes_[i] = bytes[i];
+    for (size_t i = 0; i < kLongest; ++i) bytes_[i] = i < size_ ? bytes[i] : '\0';
     return *this;
   }
   Glyph& operator=(const char* bytes) { return *this = std::string_view(bytes); }
@@ -58,7 +59,10 @@ class Glyph {
   friend bool operator==(const Glyph& glyph, const char* bytes) {
     return glyph == std::string_view(bytes);
   }
-  friend bool operator==(const Glyph& a, const Glyph& b) { return a == b.view(); }
+  // The unused bytes are always 0: two glyphs are the same when all their bytes are.
+  friend bool operator==(const Glyph& a, const Glyph& b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  }
   friend std::ostream& operator<<(std::ostream& out, const Glyph& glyph) {
     return out << glyph.view();
   }
@@ -67,6 +71,7 @@ class Glyph {
   char bytes_[kLongest] = {};
   uint8_t size_ = 0;
 };
+static_assert(sizeof(Glyph) == sizeof(uint32_t));
 
 class TerminalModel {
  public:
