@@ -1,6 +1,7 @@
 #include "services/console/renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -53,6 +54,7 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
 // The relative move by n in a direction, worked out when first asked for. A short move
 // may be cheaper as the one-step move repeated ("\n\n" for two rows down).
 const std::string& Renderer::Relative(Direction direction, int n) const {
+  assert(n >= 1 && static_cast<size_t>(n) < moves_[direction].size());
   std::optional<std::string>& known = moves_[direction][static_cast<size_t>(n)];
   if (known) return *known;
   auto parameterised = [this, direction](int count) {
@@ -416,13 +418,13 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
   }
 }
 
-// Blanks the changed cells firstDirty to lastDirty of a row whose cells from blankFrom on
-// are all blank, with el where it touches nothing beyond the model (the model is as wide
-// as the terminal) or with ech. False when the terminal has neither.
 bool Renderer::CanEraseTail() const {
   return eraseCharacters_ || (!clearToEndOfLine_.empty() && shownWidth_ >= terminalSize_.columns);
 }
 
+// Blanks the changed cells firstDirty to lastDirty of a row whose cells from blankFrom on
+// are all blank, with el where it touches nothing beyond the model (the model is as wide
+// as the terminal) or with ech. False when the terminal has neither.
 bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
                          int lastDirty) const {
   const std::string& el = clearToEndOfLine_;

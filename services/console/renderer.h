@@ -115,9 +115,9 @@ class Renderer : public Display {
   std::string_view glyphs_[256];
   uint8_t sameGlyph_[256];  // the first code that shows the same glyph
   // The relative moves by n in each direction, each worked out when first needed. The
-  // tables are as long as the longest move on the terminal (TakeTerminalSize), so that
-  // no move is kept that the terminal cannot use and a move handed out stays where it
-  // is while a frame is built.
+  // tables are made as long as the longest move on the terminal when its size is taken
+  // (TakeTerminalSize) and only ever grow, so that a move handed out stays where it is
+  // while a frame is built.
   enum Direction { Right, Left, Down, Up };
   const std::string& Relative(Direction direction, int n) const;
   mutable std::vector<std::optional<std::string>> moves_[4];
