@@ -86,19 +86,6 @@ const z27::TerminalDescription& DescriptionFor(uint8_t setup) {
   return *reduced[static_cast<size_t>(variant) * reductions.size() + which - 1];
 }
 
-// The glyphs of a description by code, looked up once per description (they live as
-// long as the program), as the terminal model keeps them.
-const std::array<z27::Glyph, 256>& GlyphsOf(const z27::TerminalDescription& description) {
-  static std::map<const z27::TerminalDescription*, std::array<z27::Glyph, 256>> known;
-  auto [it, added] = known.try_emplace(&description);
-  if (added) {
-    for (int code = 0; code < 256; ++code) {
-      it->second[static_cast<size_t>(code)] = description.Glyph(static_cast<uint8_t>(code));
-    }
-  }
-  return it->second;
-}
-
 struct Sizes {
   int width, height;  // the model
   int rows, columns;  // the terminal
@@ -168,11 +155,29 @@ Device& TheDevice() {
   return device;
 }
 
-// A renderer of the description that has presented nothing yet, on TheDevice().
-const z27::Renderer& NewRenderer(const z27::TerminalDescription& description) {
-  static std::map<const z27::TerminalDescription*, z27::Renderer> built;
+// What a description gives every run, worked out once per description (they live as
+// long as the program): a renderer of it that has presented nothing yet, on
+// TheDevice(); its glyphs by code, as the terminal model keeps them; its clear string;
+// whether it has cursor shapes.
+struct Prepared {
+  explicit Prepared(const z27::TerminalDescription& description)
+      : renderer(TheDevice(), description),
+        clearScreen(description.ClearScreen()),
+        hasShapes(!description.CursorShapeString(z27::CursorShape::Block).empty()) {
+    for (int code = 0; code < 256; ++code) {
+      glyphs[static_cast<size_t>(code)] = description.Glyph(static_cast<uint8_t>(code));
+    }
+  }
+  const z27::Renderer renderer;
+  std::array<z27::Glyph, 256> glyphs;
+  const std::string clearScreen;
+  const bool hasShapes;
+};
+
+const Prepared& PreparedFor(const z27::TerminalDescription& description) {
+  static std::map<const z27::TerminalDescription*, Prepared> built;
   auto it = built.find(&description);
-  if (it == built.end()) it = built.try_emplace(&description, TheDevice(), description).first;
+  if (it == built.end()) it = built.try_emplace(&description, description).first;
   return it->second;
 }
 
@@ -195,17 +200,15 @@ class Run {
  public:
   Run(const z27::TerminalDescription& description, Sizes sizes)
       : description_(description),
-        glyphs_(GlyphsOf(description)),
+        prepared_(PreparedFor(description)),
         device_(TheDevice()),
         screen_(sizes.width, sizes.height),
         terminal_(std::in_place,
                   TerminalBefore(sizes.rows, sizes.columns, description.AutoRightMargin(),
                                  description.EatNewlineGlitch())),
-        renderer_(NewRenderer(description)),
-        clearScreen_(description.ClearScreen()) {
+        renderer_(prepared_.renderer) {
     device_ = Device();
     device_.size = z27::TerminalSize{sizes.rows, sizes.columns};
-    hasShapes_ = !description.CursorShapeString(z27::CursorShape::Block).empty();
     beyond_.assign(static_cast<size_t>(terminal_->rows * terminal_->columns), "#");
   }
 
@@ -295,7 +298,7 @@ class Run {
       }
     }
     regionResetDue_ = false;
-    if (bytes.find(clearScreen_) != std::string::npos) BlankBeyond();
+    if (bytes.find(prepared_.clearScreen) != std::string::npos) BlankBeyond();
     CheckBeyond();
     CheckShows();
     Require(terminal_->bells == bells_, [&] {
@@ -409,7 +412,7 @@ class Run {
         bool protectedCell =
             protectBottomRight && row == terminal_->rows && column == terminal_->columns;
         if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(terminal_->At(row, column) == glyphs_[cell.code], [&] {
+        Require(terminal_->At(row, column) == prepared_.glyphs[cell.code], [&] {
           return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
                  Text(terminal_->At(row, column)) + "\", the model has \"" +
                  std::string(description_.Glyph(cell.code)) + "\"";
@@ -428,20 +431,18 @@ class Run {
             });
     Require(terminal_->visible == screen_.cursorVisible,
             [&] { return "the cursor's visibility differs"; });
-    if (screen_.cursorVisible && hasShapes_) {
+    if (screen_.cursorVisible && prepared_.hasShapes) {
       Require(terminal_->shape == ShapeParameter(screen_.cursorShape),
               [&] { return "the cursor's shape differs"; });
     }
   }
 
   const z27::TerminalDescription& description_;
-  const std::array<z27::Glyph, 256>& glyphs_;
+  const Prepared& prepared_;
   Device& device_;
   z27::Screen screen_;
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
   z27::Renderer renderer_;
-  const std::string clearScreen_;
-  bool hasShapes_ = false;
   bool regionResetDue_ = false;  // the last frame failed
   int bells_ = 0;
   std::vector<z27::Glyph> beyond_;  // by row and column of the terminal
