@@ -4,6 +4,8 @@ input ends at once)."""
 
 import os
 import re
+import shutil
+import tempfile
 import unittest
 
 import z27e2e
@@ -40,6 +42,16 @@ def as_nobody():
     if os.geteuid() == 0:
         os.setgid(65534)
         os.setuid(65534)
+
+
+def program_for_nobody(directory):
+    """A copy of the program that any user can run, in `directory`: the build tree may
+    lie where only its owner can reach."""
+    os.chmod(directory, 0o755)
+    copy = os.path.join(directory, "z27")
+    shutil.copy(z27e2e.Z27, copy)
+    os.chmod(copy, 0o755)
+    return copy
 
 
 class GameCheck(z27e2e.E2ETest):
@@ -141,9 +153,10 @@ class Scan(z27e2e.E2ETest):
                 os.chmod(os.path.join(game.path, name), 0o755)
             os.chmod(game.path, 0o555)
             import subprocess
-            run = subprocess.run([z27e2e.Z27], cwd=game.path, input=b"", capture_output=True,
-                                 timeout=z27e2e.WAIT, start_new_session=True,
-                                 preexec_fn=as_nobody)
+            with tempfile.TemporaryDirectory() as bin_dir:
+                run = subprocess.run([program_for_nobody(bin_dir)], cwd=game.path, input=b"",
+                                     capture_output=True, timeout=z27e2e.WAIT,
+                                     start_new_session=True, preexec_fn=as_nobody)
             os.chmod(game.path, 0o755)
             self.assertEqual(error_text(run.stdout.decode()), "Permission denied")
             self.assertEqual(sorted(game.files()), ["ABC.Z27", "DEF.Z20", "GOLF.EXE"])
