@@ -1,6 +1,7 @@
 #include "services/console/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -106,7 +107,8 @@ void Renderer::Present(Screen& screen) {
     TakeTerminalSize(screen);
   }
   model_ = &screen;
-  std::string out;
+  std::string& out = out_;
+  out.clear();
   for (; pendingBells_ > 0; --pendingBells_) out += description_.Bell();
   if (!attributesSet_) out += description_.NormalAttributes();
   attributesSet_ = true;
@@ -117,22 +119,22 @@ void Renderer::Present(Screen& screen) {
     regionUnknown_ = false;
   }
 
-  Frame body;
+  const Frame* body = &redrawn_;
   if (!cellsKnown_) {
-    body = Redraw(screen);
+    Redraw(screen, redrawn_);
   } else {
-    body = Update(screen);
-    Frame scrolled;
-    if (ScrollUpdate(screen, scrolled) && scrolled.bytes.size() < body.bytes.size()) {
-      body = std::move(scrolled);
+    Update(screen, update_);
+    body = &update_;
+    if (ScrollUpdate(screen, scrolled_) && scrolled_.bytes.size() < body->bytes.size()) {
+      body = &scrolled_;
     }
-    if (RedrawMayBeShorter(screen, body.bytes.size())) {
-      Frame redrawn = Redraw(screen);
-      if (redrawn.bytes.size() < body.bytes.size()) body = std::move(redrawn);
+    if (RedrawMayBeShorter(screen, body->bytes.size())) {
+      Redraw(screen, redrawn_);
+      if (redrawn_.bytes.size() < body->bytes.size()) body = &redrawn_;
     }
   }
-  out += body.bytes;
-  cursor_ = body.cursor;
+  out += body->bytes;
+  cursor_ = body->cursor;
   out += CursorLooks(screen, false);
 
   // The bottom-right cell of a terminal that wraps at once is never written: what it
@@ -366,29 +368,32 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
-  std::vector<int> dirty;
-  dirty.reserve(static_cast<size_t>(columns_));
+  std::vector<int>& dirty = dirty_;
+  dirty.clear();
   for (int column = 1; column <= columns_; ++column) {
     if (Dirty(screen, shown, row, column)) dirty.push_back(column);
   }
   if (dirty.empty()) return;
-  Frame plain{std::string(), frame.cursor};
-  PaintRuns(plain, screen, dirty, 0, dirty.size(), row);
+  Cursor start = frame.cursor;
+  size_t before = frame.bytes.size();
+  PaintRuns(frame, screen, dirty, 0, dirty.size(), row);
   // The row ends in blanks from blankFrom on: those that changed may be erased instead.
   int blankFrom = columns_ + 1;
   while (blankFrom > 1 && Blank(screen.At(row, blankFrom - 1))) --blankFrom;
   size_t tail =
       static_cast<size_t>(std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
   if (tail < dirty.size() && CanEraseTail()) {
-    Frame erased{std::string(), frame.cursor};
+    Frame& erased = erased_;
+    erased.bytes.clear();
+    erased.cursor = start;
     PaintRuns(erased, screen, dirty, 0, tail, row);
     if (EraseTail(erased, row, blankFrom, dirty[tail], dirty.back()) &&
-        erased.bytes.size() < plain.bytes.size()) {
-      plain = std::move(erased);
+        erased.bytes.size() < frame.bytes.size() - before) {
+      frame.bytes.resize(before);
+      frame.bytes += erased.bytes;
+      frame.cursor = erased.cursor;
     }
   }
-  frame.bytes += plain.bytes;
-  frame.cursor = plain.cursor;
 }
 
 // Writes the changed cells dirty[begin] to dirty[end - 1] of the row in runs. Two changed
@@ -431,18 +436,20 @@ bool Renderer::EraseTail(Frame& frame, int row, int blankFrom, int firstDirty,
   bool elFits = !el.empty() && shownWidth_ >= terminalSize_.columns;
   bool ech = eraseCharacters_;
   if (!elFits && !ech) return false;
-  std::vector<int> starts = {firstDirty, blankFrom};
+  std::array<int, 3> starts = {firstDirty, blankFrom, 0};
+  size_t startCount = 2;
   const Cursor& at = frame.cursor;
   if (at.state == Cursor::Known && at.row == row && at.column >= blankFrom &&
       at.column <= firstDirty) {
-    starts.push_back(at.column);
+    starts[startCount++] = at.column;
   }
   // The cheapest start and erase, by their lengths; then only that one is built.
   bool found = false;
   size_t bestCost = 0;
   int bestStart = firstDirty;
   std::string bestErase;
-  for (int start : starts) {
+  for (size_t i = 0; i < startCount; ++i) {
+    int start = starts[i];
     size_t move = MoveCost(at, row, start);
     if (elFits && (!found || move + el.size() < bestCost)) {
       found = true;
@@ -475,27 +482,26 @@ void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
 
 // --- The ways to bring the terminal up to date --------------------------------------------
 
-Renderer::Frame Renderer::Redraw(const Screen& screen) const {
-  Frame frame;
+void Renderer::Redraw(const Screen& screen, Frame& frame) const {
   if (clearScreen_.empty()) {
     // No way to clear: every cell is written.
-    Grid unknown(shown_.size(), kUnknownCell);
-    PaintCells(frame, screen, unknown);
+    frame.bytes.clear();
+    frame.cursor = Cursor{};
+    grid_.assign(shown_.size(), kUnknownCell);
   } else {
     frame.bytes = clearScreen_;
     frame.cursor = Cursor{Cursor::Known, 1, 1};
-    Grid blank(shown_.size(), Cell{});
-    PaintCells(frame, screen, blank);
+    grid_.assign(shown_.size(), Cell{});
   }
+  PaintCells(frame, screen, grid_);
   FinishCursor(frame, screen);
-  return frame;
 }
 
-Renderer::Frame Renderer::Update(const Screen& screen) const {
-  Frame frame{std::string(), cursor_};
+void Renderer::Update(const Screen& screen, Frame& frame) const {
+  frame.bytes.clear();
+  frame.cursor = cursor_;
   PaintCells(frame, screen, shown_);
   FinishCursor(frame, screen);
-  return frame;
 }
 
 // The model's scrolls of its scroll area since the last Present, done by the terminal:
@@ -520,7 +526,8 @@ bool Renderer::ScrollUpdate(const Screen& screen, Frame& frame) const {
   scroll.Consider(indn, !indn.empty());
   if (!scroll.found) return false;
 
-  Grid scrolled = shown_;
+  Grid& scrolled = grid_;
+  scrolled = shown_;
   for (int row = top; row <= bottom; ++row) {
     for (int column = 1; column <= shownWidth_; ++column) {
       size_t to = static_cast<size_t>((row - 1) * shownWidth_ + column - 1);

@@ -98,8 +98,9 @@ class Renderer : public Display {
   bool EraseTail(Frame& frame, int row, int blankFrom, int firstDirty, int lastDirty) const;
   void FinishCursor(Frame& frame, const Screen& screen) const;
 
-  Frame Redraw(const Screen& screen) const;
-  Frame Update(const Screen& screen) const;
+  // Each builds its frame in `frame`, whose buffer it reuses.
+  void Redraw(const Screen& screen, Frame& frame) const;
+  void Update(const Screen& screen, Frame& frame) const;
   bool ScrollUpdate(const Screen& screen, Frame& frame) const;
   bool HasUnknownCells(const Screen& screen) const;
   bool RedrawMayBeShorter(const Screen& screen, size_t limit) const;
@@ -140,6 +141,15 @@ class Renderer : public Display {
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed
   mutable std::vector<bool> addressKnown_;
+  // Buffers kept from one Present to the next, so that a frame allocates next to
+  // nothing: the bytes sent, the frame of each way to bring the terminal up to date,
+  // a row's changed columns and its frame with the blank end erased, and the grid the
+  // terminal shows after a clear or a scroll.
+  std::string out_;
+  Frame update_, scrolled_, redrawn_;
+  mutable std::vector<int> dirty_;
+  mutable Frame erased_;
+  mutable Grid grid_;
 };
 
 }  // namespace z27
