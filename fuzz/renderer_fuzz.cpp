@@ -30,12 +30,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "services/console/renderer.h"
 #include "tests/support/fake_description.h"
-#include "tests/support/fake_terminal.h"
 #include "tests/support/reduced_description.h"
 #include "tests/support/terminal_model.h"
 
@@ -117,21 +118,44 @@ Sizes SizesFor(uint8_t setup) {
   return Sizes{model[0], model[1], model[1] + (larger ? 3 : 0), model[0] + (larger ? 5 : 0)};
 }
 
-// A device whose next write, when asked, fails after the terminal took a part of the
-// frame: the bytes before its n-th control sequence (all of it when it has fewer).
-class Device : public z27::RecordingDevice {
+// The device of every run. It keeps the bytes of the last write, in a buffer kept from
+// one run to the next, and counts the writes. When asked, its next write fails after
+// the terminal took a part of the frame: the bytes before its n-th control sequence
+// (all of it when it has fewer).
+class Device : public z27::TerminalDevice {
  public:
   bool Write(std::string_view bytes) override {
-    if (failNext < 0) return RecordingDevice::Write(bytes);
+    ++writes;
+    if (failNext < 0) {
+      last.assign(bytes);
+      return true;
+    }
     size_t cut = 0;
     for (int seen = 0; cut < bytes.size(); ++cut) {
       if (bytes[cut] == '\x1b' && seen++ == failNext) break;
     }
-    writes.emplace_back(bytes.substr(0, cut));
+    last.assign(bytes.substr(0, cut));
     failNext = -1;
     failed = true;
     return false;
   }
+  z27::TerminalSize Size() override { return size; }
+  bool TakeResized() override { return std::exchange(resized, false); }
+  int ReadByte(int) override { return kGone; }
+
+  // As new, but for the buffer.
+  void Start(z27::TerminalSize startSize) {
+    size = startSize;
+    resized = false;
+    writes = 0;
+    failNext = -1;
+    failed = false;
+  }
+
+  z27::TerminalSize size;
+  bool resized = false;
+  int writes = 0;  // since the last Present was checked
+  std::string last;
   int failNext = -1;
   bool failed = false;
 };
@@ -207,8 +231,7 @@ class Run {
                   TerminalBefore(sizes.rows, sizes.columns, description.AutoRightMargin(),
                                  description.EatNewlineGlitch())),
         renderer_(prepared_.renderer) {
-    device_ = Device();
-    device_.size = z27::TerminalSize{sizes.rows, sizes.columns};
+    device_.Start(z27::TerminalSize{sizes.rows, sizes.columns});
     beyond_.assign(static_cast<size_t>(terminal_->rows * terminal_->columns), "#");
   }
 
@@ -269,9 +292,9 @@ class Run {
     int scrolls = screen_.ScrollsSinceShown();
     int top = screen_.ScrollTop(), bottom = screen_.ScrollBottom();
     renderer_.Present(screen_);
-    Require(device_.writes.size() <= 1, [&] { return "more than one write for one Present"; });
-    std::string bytes = device_.writes.empty() ? "" : std::move(device_.writes[0]);
-    device_.writes.clear();
+    Require(device_.writes <= 1, [&] { return "more than one write for one Present"; });
+    std::string_view bytes = device_.writes == 0 ? std::string_view() : device_.last;
+    device_.writes = 0;
     terminal_->Feed(bytes);
     Require(terminal_->error().empty(),
             [&] { return "the terminal got bytes it does not understand: " + terminal_->error(); });
@@ -389,9 +412,16 @@ class Run {
       }
     }
   }
+  // Row by row as a whole first: the terminal's cells and beyond_ lie alike.
   void CheckBeyond() {
     for (int row = 1; row <= terminal_->rows; ++row) {
-      for (int column = FirstBeyond(row); column <= terminal_->columns; ++column) {
+      int first = FirstBeyond(row);
+      if (first > terminal_->columns ||
+          std::equal(&BeyondAt(row, first), &BeyondAt(row, terminal_->columns) + 1,
+                     &terminal_->At(row, first))) {
+        continue;
+      }
+      for (int column = first; column <= terminal_->columns; ++column) {
         Require(terminal_->At(row, column) == BeyondAt(row, column), [&] {
           return "beyond the model, row " + std::to_string(row) + " column " +
                  std::to_string(column) + " shows \"" + Text(terminal_->At(row, column)) +
@@ -407,12 +437,14 @@ class Run {
     int rows = std::min(screen_.Height(), terminal_->rows);
     int columns = std::min(screen_.Width(), terminal_->columns);
     for (int row = 1; row <= rows; ++row) {
+      const z27::Cell* cells = &screen_.At(row, 1);
+      const z27::Glyph* shown = &terminal_->At(row, 1);
       for (int column = 1; column <= columns; ++column) {
-        const z27::Cell& cell = screen_.At(row, column);
+        const z27::Cell& cell = cells[column - 1];
         bool protectedCell =
             protectBottomRight && row == terminal_->rows && column == terminal_->columns;
         if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(terminal_->At(row, column) == prepared_.glyphs[cell.code], [&] {
+        Require(shown[column - 1] == prepared_.glyphs[cell.code], [&] {
           return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
                  Text(terminal_->At(row, column)) + "\", the model has \"" +
                  std::string(description_.Glyph(cell.code)) + "\"";
