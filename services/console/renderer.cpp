@@ -179,6 +179,7 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   for (std::vector<std::optional<std::string>>& moves : moves_) {
     if (moves.size() <= longest) moves.resize(longest + 1);
   }
+  dirty_.reserve(static_cast<size_t>(columns_));
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
