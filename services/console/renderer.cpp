@@ -55,8 +55,9 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
 // The relative move by n in a direction, worked out when first asked for. A short move
 // may be cheaper as the one-step move repeated ("\n\n" for two rows down).
 const std::string& Renderer::Relative(Direction direction, int n) const {
-  assert(n >= 1 && static_cast<size_t>(n) < moves_[direction].size());
-  std::optional<std::string>& known = moves_[direction][static_cast<size_t>(n)];
+  assert(n >= 1 && static_cast<size_t>(n) < moveLength_);
+  std::optional<std::string>& known =
+      moves_[static_cast<size_t>(direction) * moveLength_ + static_cast<size_t>(n)];
   if (known) return *known;
   auto parameterised = [this, direction](int count) {
     switch (direction) {
@@ -171,13 +172,13 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   columns_ = std::min(screen.Width(), terminalSize_.columns);
   shownWidth_ = screen.Width();
   shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
-  addresses_.assign(static_cast<size_t>(rows_ * columns_), std::string());
-  addressKnown_.assign(static_cast<size_t>(rows_ * columns_), false);
+  addresses_.assign(static_cast<size_t>(rows_ * columns_), std::nullopt);
   // A move goes at most across the model's columns (from just after the last one) or
   // its rows (from just below the last one, after a wrap).
   auto longest = static_cast<size_t>(std::max(rows_, columns_) + 1);
-  for (std::vector<std::optional<std::string>>& moves : moves_) {
-    if (moves.size() <= longest) moves.resize(longest + 1);
+  if (moveLength_ <= longest) {
+    moveLength_ = longest + 1;
+    moves_.assign(4 * moveLength_, std::nullopt);
   }
   dirty_.reserve(static_cast<size_t>(columns_));
   sized_ = true;
@@ -241,11 +242,9 @@ bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
 
 const std::string& Renderer::Address(int row, int column) const {
   size_t index = static_cast<size_t>((row - 1) * columns_ + column - 1);
-  if (!addressKnown_[index]) {
-    addresses_[index] = description_.CursorAddress(row, column);
-    addressKnown_[index] = true;
-  }
-  return addresses_[index];
+  std::optional<std::string>& address = addresses_[index];
+  if (!address) address = description_.CursorAddress(row, column);
+  return *address;
 }
 
 // Where the cursor is after a glyph went into row, column. After the terminal's last

@@ -115,13 +115,14 @@ class Renderer : public Display {
   bool eraseCharacters_;
   std::string_view glyphs_[256];
   uint8_t sameGlyph_[256];  // the first code that shows the same glyph
-  // The relative moves by n in each direction, each worked out when first needed. The
-  // tables are made as long as the longest move on the terminal when its size is taken
-  // (TakeTerminalSize) and only ever grow, so that a move handed out stays where it is
-  // while a frame is built.
+  // The relative moves by n in each direction, each worked out when first needed: one
+  // table of moveLength_ moves per direction, made as long as the longest move on the
+  // terminal when its size is taken (TakeTerminalSize), and only then made anew, so
+  // that a move handed out stays where it is while a frame is built.
   enum Direction { Right, Left, Down, Up };
   const std::string& Relative(Direction direction, int n) const;
-  mutable std::vector<std::optional<std::string>> moves_[4];
+  mutable std::vector<std::optional<std::string>> moves_;
+  size_t moveLength_ = 0;
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;
@@ -139,8 +140,7 @@ class Renderer : public Display {
   bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
-  mutable std::vector<std::string> addresses_;  // cup by cell, filled as needed
-  mutable std::vector<bool> addressKnown_;
+  mutable std::vector<std::optional<std::string>> addresses_;  // cup by cell, filled as needed
   // Buffers kept from one Present to the next, so that a frame allocates next to
   // nothing: the bytes sent, the frame of each way to bring the terminal up to date,
   // a row's changed columns and its frame with the blank end erased, and the grid the
