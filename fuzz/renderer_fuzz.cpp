@@ -43,7 +43,15 @@
 // A run allocates and frees many small strings and grids; a quarantine of freed memory
 // of 16 MB still holds that of many runs for the use-after-free checks, and keeps the
 // allocator from touching new pages all the time, as the 256 MB one does.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+//
+// No check for the use of a returned function's stack frame: it gives every call of a
+// function with a local whose address is taken a frame of its own on the heap, which
+// took a fifth of this target's time. The renderer hands out references only into its
+// own tables and buffers, which lie on the heap, where a use after their end is still
+// caught, and the compiler rejects a return of a local's address (-Werror).
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:detect_stack_use_after_return=0";
+}
 
 namespace {
 
