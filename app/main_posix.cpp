@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     teletype = description && !description->AddressesCursor();
   }
   if (teletype) {
+    // Its width still decides the layout of the printed lines.
+    terminal->SetUntoldSize(posix::UntoldWindowSize(description->Lines(), description->Columns()));
+    size = LineModelSizeFor(terminal->Size());
     description.reset();
     startUp = StartUpRecord{false, false};
   } else if (terminal) {

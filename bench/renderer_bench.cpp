@@ -36,6 +36,7 @@ class CountingDevice : public TerminalDevice {
   }
   TerminalSize Size() override { return TerminalSize{25, 80}; }
   bool TakeResized() override { return false; }
+  bool TakeResumed() override { return false; }
   int ReadByte(int) override { return kGone; }
   void Reset() { bytes_ = writes_ = 0; }
   long Bytes() const { return bytes_; }

@@ -149,6 +149,7 @@ class Device : public z27::TerminalDevice {
   }
   z27::TerminalSize Size() override { return size; }
   bool TakeResized() override { return std::exchange(resized, false); }
+  bool TakeResumed() override { return false; }
   int ReadByte(int) override { return kGone; }
 
   // As new, but for the buffer.

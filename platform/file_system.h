@@ -98,8 +98,9 @@ class FileSystem {
   virtual std::unique_ptr<DirectoryStream> OpenCurrentDirectory(FileError& error) = 0;
 
   // The details of the entry `name` of the current directory; a symbolic link is
-  // described by its target. NotFound when there is no such entry; IoError when the
-  // device failed.
+  // described by its target, and one whose target is missing or loops is Dangling.
+  // NotFound when there is no such entry; IoError when the device failed; the error of
+  // the system's answer when the entry or a link's target cannot be examined otherwise.
   virtual FileError Details(std::string_view name, EntryDetails& details) = 0;
 
   // Every name in the current directory whose upper-case form (letters a to z as A to

@@ -38,8 +38,16 @@ class KeySource {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // The next byte of standard input; nothing at its end.
+  // The next byte of standard input; nothing at its end. On a teletype (a terminal in
+  // its own line mode) the terminal's interrupt key gives 03h, the break key.
   virtual std::optional<uint8_t> ReadByte() = 0;
+  // Takes the next byte when it is a line feed that is there to be read already (in a
+  // file, or waiting in a pipe); never waits, and leaves any other byte where it is.
+  // True when it took one.
+  virtual bool TakeWaitingLineFeed() = 0;
+  // Whether the terminal has shown what is read, and its line end, on standard output
+  // already: a teletype that echoes what is typed, with standard output on it.
+  virtual bool EchoedOnOutput() const = 0;
 };
 
 }  // namespace z27

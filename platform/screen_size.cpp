@@ -9,4 +9,8 @@ std::optional<ModelSize> ModelSizeFor(TerminalSize size) {
   return ModelSize{size.columns >= 80 ? 80 : 40, std::min(size.rows, 255)};
 }
 
+ModelSize LineModelSizeFor(TerminalSize size) {
+  return ModelSize{size.columns >= 80 ? 80 : 40, std::clamp(size.rows, 4, 255)};
+}
+
 }  // namespace z27

@@ -19,6 +19,10 @@ struct ModelSize {
 // 79; H the number of rows, at most 255. Nothing when the terminal is smaller than
 // 40 x 4: the program then writes kTooSmallMessage on standard error and ends (exit 0).
 std::optional<ModelSize> ModelSizeFor(TerminalSize size);
+// The model's size on a teletype of `size`, which shows no screen but lines of text:
+// W as above, 40 also on a narrower one; H the number of rows, 4 to 255.
+ModelSize LineModelSizeFor(TerminalSize size);
+
 inline constexpr std::string_view kTooSmallMessage =
     "Z27 needs a terminal of at least 40 x 4 characters";
 

@@ -23,5 +23,19 @@ TEST(ModelSizeTest, FollowsTheTerminalSize) {
   }
 }
 
+// A teletype shows lines, not a screen: it is never too small.
+TEST(ModelSizeTest, OnATeletypeFollowsTheWidthAndIsNeverRefused) {
+  struct Case {
+    int rows, columns, width, height;
+  } cases[] = {
+      {25, 80, 80, 25}, {24, 50, 40, 24}, {25, 20, 40, 25}, {2, 132, 80, 4}, {300, 79, 40, 255},
+  };
+  for (const Case& c : cases) {
+    ModelSize size = LineModelSizeFor(TerminalSize{c.rows, c.columns});
+    EXPECT_EQ(size.width, c.width) << c.rows << "x" << c.columns;
+    EXPECT_EQ(size.height, c.height) << c.rows << "x" << c.columns;
+  }
+}
+
 }  // namespace
 }  // namespace z27

@@ -42,6 +42,11 @@ class TerminalDevice {
   // True once after the terminal changed its size; the caller then draws everything.
   virtual bool TakeResized() = 0;
 
+  // True once after the program went on after a stop (job control): what the terminal
+  // shows, its cursor and attributes included, is not known any more, and the caller
+  // draws everything.
+  virtual bool TakeResumed() = 0;
+
   // Reads one byte, waiting at most timeoutMs milliseconds (negative: no limit).
   // Returns the byte, kTimedOut, or kGone when the terminal has gone away.
   static constexpr int kTimedOut = -1;

@@ -35,10 +35,10 @@ std::vector<std::string> InterpreterArguments(const std::string& path,
 }
 
 std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
-                                            const std::string& currentDirectory,
                                             const std::string& defaultSearchPath) {
-  bool usable = !currentDirectory.empty() && currentDirectory.find(':') == std::string::npos;
-  const std::string here = usable ? currentDirectory : std::string(1, '.');
+  // The current directory by its relative name: an absolute one could be longer than a
+  // path the system takes, or hold the ":" that separates the entries.
+  constexpr std::string_view here = ".";
   auto path = std::find_if(environment.begin(), environment.end(),
                            [](const std::string& entry) { return BeginsWith(entry, kPath); });
   if (path == environment.end()) {
@@ -46,19 +46,18 @@ std::vector<std::string> CommandEnvironment(std::vector<std::string> environment
     entry.append(here).append(":").append(defaultSearchPath);
     environment.push_back(std::move(entry));
   } else {
-    path->insert(kPath.size(), here + ":");
+    path->insert(kPath.size(), std::string(here) + ":");
   }
   return environment;
 }
 
 ProcessStart InterpreterStart(std::string_view argumentText, std::vector<std::string> environment,
-                              const std::string& currentDirectory,
                               const std::string& defaultSearchPath) {
   ProcessStart start;
   start.path = InterpreterPath(environment);
   start.arguments = InterpreterArguments(start.path, argumentText);
   start.environment =
-      CommandEnvironment(std::move(environment), currentDirectory, defaultSearchPath);
+      CommandEnvironment(std::move(environment), defaultSearchPath);
   return start;
 }
 

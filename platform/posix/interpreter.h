@@ -5,8 +5,9 @@
 // exactly so, the first such entry), else /bin/sh. The argument text "/C " and a
 // command becomes the two arguments "-c" and the command, the shell's own form of it;
 // an empty argument text starts the interpreter alone. The command's environment is
-// the program's own, except that PATH begins with the current directory: the
-// interpreter finds the game there before it looks along the search path.
+// the program's own, except that PATH begins with the current directory, written as
+// ".": the interpreter finds the game there before it looks along the search path, in
+// a directory of any name or length.
 #pragma once
 
 #include <string>
@@ -31,17 +32,14 @@ std::string InterpreterPath(const std::vector<std::string>& environment);
 std::vector<std::string> InterpreterArguments(const std::string& path,
                                               std::string_view argumentText);
 
-// The program's environment with the current directory put at the front of the first
-// PATH entry ("PATH=" exactly); an environment without one gets PATH with the current
-// directory and the system's default search path. The current directory is "." when
-// the system cannot tell it or a PATH cannot hold it (it contains ":").
+// The program's environment with the current directory, ".", put at the front of the
+// first PATH entry ("PATH=" exactly); an environment without one gets PATH with the
+// current directory and the system's default search path.
 std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,
-                                            const std::string& currentDirectory,
                                             const std::string& defaultSearchPath);
 
 // All three together: the start of the interpreter for `argumentText`.
 ProcessStart InterpreterStart(std::string_view argumentText, std::vector<std::string> environment,
-                              const std::string& currentDirectory,
                               const std::string& defaultSearchPath);
 
 }  // namespace z27::posix

@@ -34,35 +34,31 @@ TEST(InterpreterArguments, SlashCBecomesDashC) {
   EXPECT_EQ(InterpreterArguments("/bin/sh", ""), (std::vector<std::string>{"/bin/sh"}));
 }
 
-TEST(CommandEnvironment, PathBeginsWithTheCurrentDirectory) {
+TEST(CommandEnvironment, PathBeginsWithTheCurrentDirectoryAsDot) {
   struct Case {
     std::vector<std::string> environment;
-    std::string currentDirectory;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
       {{"HOME=/h", "PATH=/usr/bin:/bin", "TERM=xterm"},
-       "/games/zavo",
-       {"HOME=/h", "PATH=/games/zavo:/usr/bin:/bin", "TERM=xterm"}},
-      {{"PATH="}, "/g", {"PATH=/g:"}},
-      {{"HOME=/h"}, "/g", {"HOME=/h", "PATH=/g:/usr/bin:/bin"}},
-      {{"path=/x"}, "/g", {"path=/x", "PATH=/g:/usr/bin:/bin"}},
-      {{"PATH=/a", "PATH=/b"}, "/g", {"PATH=/g:/a", "PATH=/b"}},
-      {{"PATH=/a"}, "/odd:dir", {"PATH=.:/a"}},
-      {{"PATH=/a"}, "", {"PATH=.:/a"}},
+       {"HOME=/h", "PATH=.:/usr/bin:/bin", "TERM=xterm"}},
+      {{"PATH="}, {"PATH=.:"}},
+      {{"HOME=/h"}, {"HOME=/h", "PATH=.:/usr/bin:/bin"}},
+      {{"path=/x"}, {"path=/x", "PATH=.:/usr/bin:/bin"}},
+      {{"PATH=/a", "PATH=/b"}, {"PATH=.:/a", "PATH=/b"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CommandEnvironment(c.environment, c.currentDirectory, "/usr/bin:/bin"), c.expected);
+    EXPECT_EQ(CommandEnvironment(c.environment, "/usr/bin:/bin"), c.expected);
   }
 }
 
 TEST(InterpreterStart, TheInterpreterOfComspecGetsDashCAndThePath) {
   ProcessStart start = InterpreterStart("/C GOLF", {"PATH=/usr/bin", "COMSPEC=D:\\COMMAND.COM"},
-                                        "/games/zavo", "/usr/bin:/bin");
+                                        "/usr/bin:/bin");
   EXPECT_EQ(start.path, "D:\\COMMAND.COM");
   EXPECT_EQ(start.arguments, (std::vector<std::string>{"D:\\COMMAND.COM", "-c", "GOLF"}));
   EXPECT_EQ(start.environment,
-            (std::vector<std::string>{"PATH=/games/zavo:/usr/bin", "COMSPEC=D:\\COMMAND.COM"}));
+            (std::vector<std::string>{"PATH=.:/usr/bin", "COMSPEC=D:\\COMMAND.COM"}));
 }
 
 }  // namespace

@@ -276,10 +276,13 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
       info = target;
       details.kind =
           S_ISREG(target.st_mode) ? EntryKind::LinkToRegularFile : KindOf(target.st_mode);
-    } else if (errno == EIO) {
-      return FileError::IoError;
-    } else {
+    } else if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
+      // The target is missing, or the link loops: a dangling link, no file.
       details.kind = EntryKind::Dangling;
+    } else {
+      // The target could not be examined (no search right on its way, an I/O error, a
+      // name too long): it may be any file, an active course among them.
+      return FileErrorFromErrno(errno);
     }
   }
   details.size = static_cast<uint64_t>(info.st_size);

@@ -142,6 +142,7 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
   symlink("DIR.Z20", "DLINK.Z20");
   symlink("NOWHERE", "DANGLE.Z20");
   symlink("LOOP.Z20", "LOOP.Z20");
+  symlink("FILE.Z20/INSIDE", "NOTDIR.Z20");
   mkfifo("FIFO.Z20", 0644);
   struct Case {
     const char* name;
@@ -154,6 +155,7 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
       {"DLINK.Z20", EntryKind::Directory},
       {"DANGLE.Z20", EntryKind::Dangling},
       {"LOOP.Z20", EntryKind::Dangling},
+      {"NOTDIR.Z20", EntryKind::Dangling},
       {"FIFO.Z20", EntryKind::Other},
   };
   PosixFileSystem files;
@@ -167,6 +169,15 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
   EXPECT_EQ(details.size, 5u) << "a link is described by its target";
   EXPECT_TRUE(details.writable);
   EXPECT_EQ(files.Details("NONE.Z20", details), FileError::NotFound);
+}
+
+// A link whose target is neither missing nor a loop, but cannot be examined, may hide
+// any file: that is a failure, not a dangling link.
+TEST_F(PosixFileSystemTest, ALinkWhoseTargetCannotBeExaminedIsAFailure) {
+  symlink(std::string(300, 'A').c_str(), "LONG.Z27");  // a name longer than any may be
+  PosixFileSystem files;
+  EntryDetails details;
+  EXPECT_EQ(files.Details("LONG.Z27", details), FileError::NameTooLong);
 }
 
 TEST_F(PosixFileSystemTest, LastChangeInLocalTime) {

@@ -23,6 +23,7 @@ class ScriptedTerminal : public TerminalDevice {
   bool Write(std::string_view) override { return true; }
   TerminalSize Size() override { return {}; }
   bool TakeResized() override { return false; }
+  bool TakeResumed() override { return false; }
   int ReadByte(int timeoutMs) override {
     timeouts.push_back(timeoutMs);
     if (script.empty()) {

@@ -24,10 +24,6 @@ namespace {
 constexpr std::array kChangedSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGWINCH,
                                         SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
-// Held back from just before fork until the guard knows the command's process, so that
-// none of them finds the program between the two and goes nowhere.
-constexpr std::array kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
 StartOutcome OutcomeOf(int error) {
   return error == ENOMEM || error == EAGAIN ? StartOutcome::OutOfMemory : StartOutcome::Refused;
 }
@@ -158,16 +154,6 @@ std::vector<std::string> PosixProcess::Environment() {
   return strings;
 }
 
-std::string PosixProcess::CurrentDirectory() {
-  std::string path(256, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find('\0'));
-  return path;
-}
-
 std::string PosixProcess::DefaultSearchPath() {
   size_t size = confstr(_CS_PATH, nullptr, 0);
   if (size == 0) return "/usr/bin:/bin";
@@ -179,7 +165,7 @@ std::string PosixProcess::DefaultSearchPath() {
 
 StartOutcome PosixProcess::RunInterpreter(std::string_view argumentText) {
   return Run(
-      InterpreterStart(argumentText, Environment(), CurrentDirectory(), DefaultSearchPath()));
+      InterpreterStart(argumentText, Environment(), DefaultSearchPath()));
 }
 
 StartOutcome PosixProcess::Run(const ProcessStart& start) {
@@ -188,10 +174,10 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   int report[2];
   if (!MakeReportPipe(report)) return OutcomeOf(errno);
 
-  sigset_t terminating, before;
-  sigemptyset(&terminating);
-  for (int signal : kTerminatingSignals) sigaddset(&terminating, signal);
-  sigprocmask(SIG_BLOCK, &terminating, &before);
+  // Held back from just before fork until the guard knows the command's process, so
+  // that no passed-on signal finds the program between the two and goes nowhere.
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ForwardedSignals(), &before);
   // The command gets the terminal's foreground only from a program that has it.
   int foregroundFd = terminalFd_ >= 0 && tcgetpgrp(terminalFd_) == getpgrp() ? terminalFd_ : -1;
   pid_t pid = fork();
@@ -216,8 +202,10 @@ StartOutcome PosixProcess::Run(const ProcessStart& start) {
   ForwardSignalsTo(0);
   if (foregroundFd >= 0) GiveTerminalTo(foregroundFd, getpgrp());
   Reap(pid);
-  // A SIGTERM or SIGHUP that came while the command ran was passed on to it; once it
-  // is over, the program ends by the same signal.
+  // A resize while the command ran was the command's: what it left on the screen stays.
+  TakeWindowResized();
+  // An ending signal that came while the command ran was passed on to it; once it is
+  // over and the terminal is the program's again, the program ends by the same signal.
   if (int signal = PendingSignal(); signal != 0) {
     WaitForGroupToEnd(pid);
     EndBySignal(signal);

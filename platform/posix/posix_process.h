@@ -23,16 +23,13 @@ class PosixProcess : public ProcessPort {
   // Ctrl-Z) then reach the game and not the program.
   explicit PosixProcess(int terminalFd = -1) : terminalFd_(terminalFd) {}
 
-  // Runs InterpreterStart(argumentText, Environment(), CurrentDirectory(),
-  // DefaultSearchPath()) (interpreter.h).
+  // Runs InterpreterStart(argumentText, Environment(), DefaultSearchPath())
+  // (interpreter.h).
   StartOutcome RunInterpreter(std::string_view argumentText) override;
 
   // The program's environment, from `environ`. Virtual, so that a test can start the
   // interpreter with an environment of its own.
   virtual std::vector<std::string> Environment();
-  // The current directory's absolute path, from getcwd; empty when the system cannot
-  // tell it.
-  std::string CurrentDirectory();
   // The system's default search path, for an environment without PATH: from
   // confstr(_CS_PATH); "/usr/bin:/bin" when the system names none.
   std::string DefaultSearchPath();
@@ -43,10 +40,11 @@ class PosixProcess : public ProcessPort {
   // are the program's. OutOfMemory when fork or execve fails with ENOMEM or EAGAIN,
   // Refused when execve fails otherwise; then the child has ended before doing
   // anything. While the command runs, SIGINT and SIGQUIT sent to the program are
-  // ignored, and SIGTERM and SIGHUP are passed on to the command's process group; when
-  // one of those came, the program ends by it (EndBySignal) after the command has
-  // ended and every other process of its group too, or after a few seconds when some
-  // of them go on.
+  // ignored, and every other ending signal is passed on to the command's process
+  // group; when one of those came, the program takes the terminal's foreground back and
+  // ends by it (EndBySignal) after the command has ended and every other process of
+  // its group too, or after a few seconds when some of them go on. A resize while the
+  // command runs is the command's: the screen is not drawn again for it.
   // A command stopped by a key (Ctrl-Z) stops the program with it, the terminal given
   // back first; when the program goes on, so does the command, with the terminal.
   StartOutcome Run(const ProcessStart& start);

@@ -241,12 +241,11 @@ TEST_F(PosixProcessTest, TheCommandHasTheTerminalWhileItRunsAndGivesItBack) {
   EXPECT_EQ(group, foreground);
 }
 
-TEST_F(PosixProcessTest, EnvironmentDirectoryAndSearchPath) {
+TEST_F(PosixProcessTest, EnvironmentAndSearchPath) {
   setenv("Z27_PROCESS_TEST", "x=y", 1);
   auto environment = processes.Environment();
   EXPECT_NE(std::find(environment.begin(), environment.end(), "Z27_PROCESS_TEST=x=y"),
             environment.end());
-  EXPECT_EQ(processes.CurrentDirectory(), fs::current_path().string());
   EXPECT_NE(processes.DefaultSearchPath().find("/bin"), std::string::npos);
 }
 

@@ -1,10 +1,16 @@
 #include "platform/posix/posix_system.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/posix/terminal_guard.h"
 
 namespace z27::posix {
 namespace {
@@ -21,6 +27,41 @@ void WaitUntilReady(int fd, short events) {
 }  // namespace
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+namespace {
+
+constexpr unsigned char kBreakByte = 0x03;
+constexpr unsigned char kLineFeed = '\n';
+
+// Whether fd and outputFd are one terminal that echoes what is typed.
+bool EchoesOnto(int fd, int outputFd) {
+  termios mode{};
+  struct stat input, output;
+  return tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ECHO) != 0 && isatty(outputFd) == 1 &&
+         fstat(fd, &input) == 0 && fstat(outputFd, &output) == 0 &&
+         input.st_rdev == output.st_rdev;
+}
+
+// The next byte of the pipe fd without taking it: tee copies it into a pipe of its own.
+bool PeekPipe(int fd, unsigned char& byte) {
+#if defined(__linux__)
+  int probe[2];
+  if (pipe(probe) != 0) return false;
+  bool seen = tee(fd, probe[1], 1, SPLICE_F_NONBLOCK) == 1 && read(probe[0], &byte, 1) == 1;
+  close(probe[0]);
+  close(probe[1]);
+  return seen;
+#else
+  (void)fd;
+  (void)byte;
+  return false;
+#endif
+}
+
+}  // namespace
+
+StandardInputBytes::StandardInputBytes(int fd, int outputFd)
+    : fd_(fd), teletype_(isatty(fd) == 1), echoed_(teletype_ && EchoesOnto(fd, outputFd)) {}
 
 StandardOutputSink::StandardOutputSink(int fd) : fd_(fd) {}
 
@@ -45,6 +86,7 @@ void StandardOutputSink::Flush() {
 }
 
 std::optional<uint8_t> StandardInputBytes::ReadByte() {
+  if (teletype_ && !WaitForInputOrBreak(fd_)) return kBreakByte;
   for (;;) {
     unsigned char byte = 0;
     ssize_t n = read(fd_, &byte, 1);
@@ -56,6 +98,27 @@ std::optional<uint8_t> StandardInputBytes::ReadByte() {
     }
     return std::nullopt;
   }
+}
+
+bool StandardInputBytes::TakeWaitingLineFeed() {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return false;
+  unsigned char byte = 0;
+  if (S_ISREG(info.st_mode)) {
+    off_t at = lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || pread(fd_, &byte, 1, at) != 1 || byte != kLineFeed) return false;
+    return lseek(fd_, at + 1, SEEK_SET) == at + 1;
+  }
+  bool waiting = false;
+  if (S_ISFIFO(info.st_mode)) {
+    waiting = PeekPipe(fd_, byte);
+  } else if (S_ISSOCK(info.st_mode)) {
+    waiting = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+  }
+  if (!waiting || byte != kLineFeed) return false;
+  while (read(fd_, &byte, 1) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 void PosixSystemPort::EndProcess(int exitCode) {

@@ -46,13 +46,24 @@ class StandardOutputSink : public OutputSink {
 
 class StandardInputBytes : public ByteSource {
  public:
-  explicit StandardInputBytes(int fd = 0) : fd_(fd) {}
+  // `fd` (standard input) may be a teletype, a terminal whose answers are read in its
+  // own line mode; `outputFd` is standard output.
+  explicit StandardInputBytes(int fd = 0, int outputFd = 1);
   // One byte, read with one read of one byte; nothing at the end of the input and when
-  // it cannot be read (closed, a read error).
+  // it cannot be read (closed, a read error). From a teletype, 03h when its interrupt
+  // key is pressed during the wait (the break key).
   std::optional<uint8_t> ReadByte() override;
+  // A line feed that is the next byte of a file (looked at with pread), of a pipe
+  // (looked at through a second pipe with tee, where the system has it) or of a
+  // socket (MSG_PEEK) is taken; a terminal's bytes cannot be looked at.
+  bool TakeWaitingLineFeed() override;
+  // Standard input and output are one terminal, and it echoes what is typed.
+  bool EchoedOnOutput() const override { return echoed_; }
 
  private:
   int fd_;
+  bool teletype_;
+  bool echoed_;
 };
 
 class PosixSystemPort : public SystemPort {

@@ -73,6 +73,14 @@ TerminalSize PosixTerminal::Size() { return WindowSizeOf(outputFd_, untoldSize_)
 
 bool PosixTerminal::TakeResized() { return TakeWindowResized(); }
 
+bool PosixTerminal::TakeResumed() { return posix::TakeResumed(); }
+
+void PosixTerminal::SetKeypadStrings(std::string keypadTransmit, std::string keypadLocal) {
+  keypadTransmit_ = std::move(keypadTransmit);
+  keypadLocal_ = std::move(keypadLocal);
+  if (guarded_) SetResumeBytes(keypadTransmit_);
+}
+
 int PosixTerminal::ReadByte(int timeoutMs) {
   if (!kept_.empty()) {
     int byte = kept_.front();
@@ -107,12 +115,14 @@ void PosixTerminal::EnterRawMode() {
   if (!rawMode_.Known()) return;
   rawMode_.Enter();
   raw_ = true;
+  if (guarded_) GuardRawMode(&rawMode_.Raw());
   keypadPending_ = !keypadTransmit_.empty();
   KeepTypedAhead();
 }
 
 void PosixTerminal::LeaveRawMode() {
   if (!rawMode_.Known()) return;
+  if (guarded_) GuardRawMode(nullptr);
   // Nothing written in raw mode: keypad-transmit mode was never switched on.
   if (raw_ && !keypadPending_ && !keypadLocal_.empty()) Write(keypadLocal_);
   keypadPending_ = false;

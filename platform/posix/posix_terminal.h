@@ -40,6 +40,8 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   // The size of the terminal when its window size is zero (80 x 25 until set).
   void SetUntoldSize(const TerminalSize& size) { untoldSize_ = size; }
   bool TakeResized() override;
+  // After a stop in raw mode: the terminal guard has set raw mode again.
+  bool TakeResumed() override;
   // A byte kept from a cursor position query comes first. kGone at the end of input, on
   // a read error (EIO: the terminal hung up) and on a hang-up. An unbounded wait (a
   // negative timeout) also ends with kTimedOut when the terminal changes its size, so
@@ -54,11 +56,9 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   // start mode.
   void LeaveRawMode() override;
   // The strings that switch keypad-transmit mode on and off (smkx, rmkx; empty: none).
-  // Some terminals send the key strings of their description only in that mode.
-  void SetKeypadStrings(std::string keypadTransmit, std::string keypadLocal) {
-    keypadTransmit_ = std::move(keypadTransmit);
-    keypadLocal_ = std::move(keypadLocal);
-  }
+  // Some terminals send the key strings of their description only in that mode. The
+  // terminal guard sends smkx again when the program goes on after a stop.
+  void SetKeypadStrings(std::string keypadTransmit, std::string keypadLocal);
   // Sends CSI 6n and reads until the answer CSI row;column R comes or timeoutMs is over.
   // Bytes that are not the answer (keys typed meanwhile) are kept for ReadByte.
   std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) override;

@@ -20,6 +20,7 @@ void RawMode::Enter() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  raw_ = raw;
   Set(raw);
 }
 

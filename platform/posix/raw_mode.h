@@ -25,6 +25,8 @@ class RawMode {
   bool StartModeTurnsCrIntoLf() const { return known_ && (start_.c_iflag & ICRNL) != 0; }
   // Raw mode, made from the start mode; retried across interruptions.
   void Enter();
+  // The raw mode that Enter sets.
+  const termios& Raw() const { return raw_; }
   // The start mode back; retried across interruptions.
   void Leave();
 
@@ -33,6 +35,7 @@ class RawMode {
 
   int fd_;
   termios start_{};
+  termios raw_{};
   bool known_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_guard.h"
 
 #include <signal.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,9 +21,16 @@ struct GuardState {
   volatile sig_atomic_t haveStartMode = 0;
   std::array<char, 255> restoreBytes{};
   volatile sig_atomic_t restoreLength = 0;
+  termios rawMode{};
+  volatile sig_atomic_t rawInEffect = 0;  // the program's raw mode is the terminal's now
+  std::array<char, 255> resumeBytes{};
+  volatile sig_atomic_t resumeLength = 0;
   volatile sig_atomic_t childPid = 0;
   volatile sig_atomic_t pendingSignal = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t interruptIsBreak = 0;  // a teletype's answer is being read
+  volatile sig_atomic_t breakPressed = 0;
   bool installed = false;
 };
 
@@ -53,8 +61,11 @@ constexpr int kOtherEndingSignals[] = {
 #endif
 };
 
-// The ending signals and the other ending signals: blocked while a handler runs and
-// while the main path changes what the handlers read. Built once, on the main path.
+// The ending signals, the other ending signals and the job-control signals: blocked
+// while a handler runs and while the main path changes what the handlers read. SIGTTOU
+// is among them, so that a restore made while the program is not the terminal's
+// foreground (a command has it) is carried out instead of stopping the program. Built
+// once, on the main path.
 const sigset_t& HeldSignals() {
   static const sigset_t held = [] {
     sigset_t set;
@@ -64,18 +75,23 @@ const sigset_t& HeldSignals() {
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
 #endif
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGTTOU);
     return set;
   }();
   return held;
 }
 
-// Async-signal-safe: tcsetattr and write only.
-void RestoreFromHandler() {
-  if (!guard.haveStartMode) return;
-  int savedErrno = errno;
-  tcsetattr(guard.fd, TCSADRAIN, &guard.startMode);
-  size_t length = static_cast<size_t>(guard.restoreLength);
-  const char* bytes = guard.restoreBytes.data();
+bool IsCrashSignal(int signal) {
+  for (int crash : kCrashSignals) {
+    if (crash == signal) return true;
+  }
+  return false;
+}
+
+// Async-signal-safe: write only.
+void WriteToTerminal(const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t n = write(guard.fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
@@ -83,6 +99,14 @@ void RestoreFromHandler() {
     bytes += n;
     length -= static_cast<size_t>(n);
   }
+}
+
+// Async-signal-safe: tcsetattr and write only.
+void RestoreFromHandler() {
+  if (!guard.haveStartMode) return;
+  int savedErrno = errno;
+  tcsetattr(guard.fd, TCSADRAIN, &guard.startMode);
+  WriteToTerminal(guard.restoreBytes.data(), static_cast<size_t>(guard.restoreLength));
   errno = savedErrno;
 }
 
@@ -101,25 +125,58 @@ void RestoreFromHandler() {
   _exit(128 + signal);  // only when the default action does not end the process
 }
 
-void OnEndingSignal(int signal) {
-  if (guard.childPid != 0) {
-    // The command owns the terminal now: SIGTERM and SIGHUP are meant for it too, and
-    // the launch ends the program by the signal once the command is over.
-    if (signal == SIGTERM || signal == SIGHUP) {
-      kill(static_cast<pid_t>(guard.childPid), signal);
-      guard.pendingSignal = signal;
-    }
+void OnEndingSignal(int signal, siginfo_t* info, void*) {
+  // A fault of the program's own instructions (not one sent by another process) ends
+  // it at once, whatever it is doing.
+  bool ownFault = IsCrashSignal(signal) && info != nullptr && info->si_code > 0;
+  if (guard.childPid != 0 && !ownFault) {
+    // The command owns the terminal now. The interrupt and quit keys are its own; every
+    // other ending signal is meant for it too, and the launch ends the program by the
+    // signal once the command is over and the terminal is the program's again.
+    if (signal == SIGINT || signal == SIGQUIT) return;
+    kill(static_cast<pid_t>(guard.childPid), signal);
+    guard.pendingSignal = signal;
+    return;
+  }
+  if (signal == SIGINT && guard.interruptIsBreak) {
+    // The interrupt key of a teletype while its answer is read: the break key.
+    guard.breakPressed = 1;
     return;
   }
   RestoreFromHandler();
   DieBy(signal);
 }
 
-// The crash signals and the other ending signals: the terminal is restored and the
-// program ends, also while a command runs.
-void OnCrashSignal(int signal) {
-  RestoreFromHandler();
-  DieBy(signal);
+// Suspended from outside (the suspend key is off in raw mode): the terminal is put back
+// as on every way out, then the program stops by the signal's default action. When it
+// goes on, OnContinue takes raw mode back.
+void OnStop(int signal) {
+  int savedErrno = errno;
+  if (guard.rawInEffect) RestoreFromHandler();
+  struct sigaction standard {}, own{};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, &own);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(signal, &own, nullptr);
+  errno = savedErrno;
+}
+
+// Going on after a stop (SIGTSTP or SIGSTOP): the shell has put its own mode on the
+// terminal meanwhile, and the screen may show anything. Raw mode and keypad-transmit
+// mode come back, and the main path draws the whole screen again.
+void OnContinue(int) {
+  if (!guard.haveStartMode || !guard.rawInEffect) return;
+  int savedErrno = errno;
+  tcsetattr(guard.fd, TCSADRAIN, &guard.rawMode);
+  WriteToTerminal(guard.resumeBytes.data(), static_cast<size_t>(guard.resumeLength));
+  guard.resumed = 1;
+  errno = savedErrno;
 }
 
 void OnWindowChange(int) { guard.resized = 1; }
@@ -130,6 +187,16 @@ void Install(int signal, void (*handler)(int)) {
   // No handler may interrupt another one halfway through a restore.
   action.sa_mask = HeldSignals();
   action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void InstallEnding(int signal) {
+  struct sigaction action {};
+  action.sa_sigaction = OnEndingSignal;
+  action.sa_mask = HeldSignals();
+  // SIGINT interrupts the wait for a teletype's answer (it may be the break key there);
+  // every other wait of the program retries by itself.
+  action.sa_flags = SA_SIGINFO | (signal == SIGINT ? 0 : SA_RESTART);
   sigaction(signal, &action, nullptr);
 }
 
@@ -147,13 +214,15 @@ void WithSignalsBlocked(Change change) {
 void InstallSignalHandlers() {
   if (guard.installed) return;
   guard.installed = true;
-  for (int signal : kEndingSignals) Install(signal, OnEndingSignal);
-  for (int signal : kCrashSignals) Install(signal, OnCrashSignal);
-  for (int signal : kOtherEndingSignals) Install(signal, OnCrashSignal);
+  for (int signal : kEndingSignals) InstallEnding(signal);
+  for (int signal : kCrashSignals) InstallEnding(signal);
+  for (int signal : kOtherEndingSignals) InstallEnding(signal);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, OnCrashSignal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallEnding(signal);
 #endif
   Install(SIGWINCH, OnWindowChange);
+  Install(SIGTSTP, OnStop);
+  Install(SIGCONT, OnContinue);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -182,11 +251,63 @@ void SetRestoreBytes(std::string_view bytes) {
   });
 }
 
+void SetResumeBytes(std::string_view bytes) {
+  WithSignalsBlocked([&] {
+    size_t length = std::min(bytes.size(), guard.resumeBytes.size());
+    std::memcpy(guard.resumeBytes.data(), bytes.data(), length);
+    guard.resumeLength = static_cast<sig_atomic_t>(length);
+  });
+}
+
+void GuardRawMode(const termios* rawMode) {
+  WithSignalsBlocked([&] {
+    if (rawMode != nullptr) guard.rawMode = *rawMode;
+    guard.rawInEffect = rawMode != nullptr ? 1 : 0;
+  });
+}
+
 bool TakeWindowResized() {
   if (!guard.resized) return false;
   guard.resized = 0;
   return true;
 }
+
+bool TakeResumed() {
+  if (!guard.resumed) return false;
+  guard.resumed = 0;
+  return true;
+}
+
+bool WaitForInputOrBreak(int fd) {
+  sigset_t interrupt, before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  guard.breakPressed = 0;
+  guard.interruptIsBreak = 1;
+  // SIGINT is let through only inside the wait itself, so that a key pressed just
+  // before it still ends it.
+  sigset_t waiting = before;
+  sigdelset(&waiting, SIGINT);
+  bool pressed = false;
+  for (;;) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    int ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &waiting);
+    if (guard.breakPressed) {
+      pressed = true;
+      break;
+    }
+    // Input, or a failure that the read will report.
+    if (ready > 0 || errno != EINTR) break;
+  }
+  guard.interruptIsBreak = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return !pressed;
+}
+
+const sigset_t& ForwardedSignals() { return HeldSignals(); }
 
 void ForwardSignalsTo(int childPid) {
   WithSignalsBlocked([&] {

@@ -10,13 +10,21 @@
 // process (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, the
 // real-time signals, and where the system has them SIGPWR, SIGSTKFLT, SIGPOLL, SIGEMT
 // and SIGLOST) restore the terminal and end the process by the same signal; the crash
-// signals and the other ending signals do so also while a command runs.
-// SIGWINCH only sets a flag that TakeWindowResized() reads; SIGPIPE is ignored, so that
-// redirected output into a closed pipe does not end the run.
+// signals do so also while a command runs when the program's own instructions raised
+// them. While a command runs, every other ending signal is passed on to the command,
+// and the program ends by it once the command is over (ForwardSignalsTo).
+// SIGTSTP (the program suspended from outside) restores the terminal and then stops
+// the program; SIGCONT puts raw mode and keypad-transmit mode back and sets a flag that
+// TakeResumed() reads, so that the whole screen is drawn again. SIGWINCH only sets a
+// flag that TakeWindowResized() reads; SIGPIPE is ignored, so that redirected output
+// into a closed pipe does not end the run.
 //
 // It is not for the terminal's normal use: raw mode and the screen belong to
 // PosixTerminal and the renderer.
 #pragma once
+
+#include <signal.h>
+#include <termios.h>
 
 #include <string_view>
 
@@ -34,20 +42,45 @@ void GuardTerminal(int fd);
 // cursor shape, normal attributes. Longer byte strings are cut to 255 bytes.
 void SetRestoreBytes(std::string_view bytes);
 
+// The bytes written to the guarded terminal when the program goes on after a stop in
+// raw mode: keypad-transmit mode. Longer byte strings are cut to 255 bytes.
+void SetResumeBytes(std::string_view bytes);
+
+// The program's raw mode, now in effect on the guarded terminal; nullptr: the terminal
+// is back in its start mode (around a command, at the end). A stop restores the
+// terminal, and the program's going on sets this mode again, only while it is in effect.
+void GuardRawMode(const termios* rawMode);
+
 // True once after the terminal changed its size (SIGWINCH).
 bool TakeWindowResized();
 
-// While a command runs: SIGTERM and SIGHUP go on to the child instead of ending the
-// program; SIGINT and SIGQUIT are ignored by the program. The handlers stay installed
-// (they are not SIG_IGN), so exec gives the child the default handlers by itself;
-// resetting them between fork and exec does no harm.
+// True once after the program went on after a stop in raw mode (SIGCONT): what the
+// terminal shows, its cursor included, is not known any more.
+bool TakeResumed();
+
+// While the answer is read from a teletype (the terminal in its own line mode), the
+// terminal's interrupt key (SIGINT) is the break key. Waits until fd has input to be
+// read (true; also when waiting fails, so that the read reports it) or the interrupt
+// key was pressed (false).
+bool WaitForInputOrBreak(int fd);
+
+// The signals that ForwardSignalsTo passes on: held back by the launch from just
+// before the command starts until the guard knows its process.
+const sigset_t& ForwardedSignals();
+
+// While a command runs: every ending signal but SIGINT and SIGQUIT goes on to the child
+// instead of ending the program (the crash signals too, unless the program's own
+// instructions raised them); SIGINT and SIGQUIT are ignored by the program. The
+// handlers stay installed (they are not SIG_IGN), so exec gives the child the default
+// handlers by itself; resetting them between fork and exec does no harm.
 // childPid: the process, or minus the process group, that the signals go to.
 void ForwardSignalsTo(int childPid);  // 0: stop forwarding, back to normal handling
 
-// The terminating signal (SIGTERM or SIGHUP) that arrived while forwarding, or 0.
+// The ending signal that arrived while forwarding (the last one), or 0.
 int PendingSignal();
 
-// Restores the terminal and ends the process by that signal (default action).
+// Restores the terminal and ends the process by that signal (default action). The
+// restore is made also when the program is not the terminal's foreground.
 [[noreturn]] void EndBySignal(int signal);
 
 // Puts back the mode found at start and writes the restore bytes (cursor shown in its

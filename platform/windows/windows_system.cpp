@@ -41,6 +41,31 @@ std::optional<uint8_t> StandardInput::ReadByte() {
   return byte;
 }
 
+bool StandardInput::TakeWaitingLineFeed() {
+  unsigned char byte = 0;
+  DWORD read = 0;
+  switch (GetFileType(handle_)) {
+    case FILE_TYPE_DISK: {
+      LARGE_INTEGER none{}, at{};
+      if (!SetFilePointerEx(handle_, none, &at, FILE_CURRENT)) return false;
+      if (!ReadFile(handle_, &byte, 1, &read, nullptr) || read != 1) return false;
+      if (byte == '\n') return true;
+      SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN);
+      return false;
+    }
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      if (!PeekNamedPipe(handle_, &byte, 1, &read, &available, nullptr) || read != 1 ||
+          byte != '\n') {
+        return false;
+      }
+      return ReadFile(handle_, &byte, 1, &read, nullptr) && read == 1;
+    }
+    default:
+      return false;
+  }
+}
+
 void WindowsSystemPort::EndProcess(int exitCode) {
   if (output_ != nullptr) output_->Flush();
   std::fflush(nullptr);  // what --help and --version print through the C library

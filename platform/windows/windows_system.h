@@ -43,6 +43,11 @@ class StandardInput : public ByteSource {
   // One byte; nothing at the end of the input (a closed pipe included) and when it
   // cannot be read.
   std::optional<uint8_t> ReadByte() override;
+  // A line feed that is the next byte of a file (read, and the file pointer put back
+  // when it is another byte) or of a pipe (PeekNamedPipe) is taken.
+  bool TakeWaitingLineFeed() override;
+  // Never: a console is read through its keys, not as a line.
+  bool EchoedOnOutput() const override { return false; }
 
  private:
   void* handle_;

@@ -49,6 +49,11 @@ std::string AnswerInput::EditLine() {
     }
     if (outcome == Outcome::LineEnded) {
       view.Show(editor.Text(), editor.Cursor());
+      // The LF of a CR LF line end is taken now where it is there already, so that the
+      // game reads the line after the answer and not the rest of its line end.
+      if (afterCarriageReturn_ && input_ != nullptr && input_->TakeWaitingLineFeed()) {
+        afterCarriageReturn_ = false;
+      }
       return editor.Text();
     }
     PlaceGroup(editor);
@@ -99,7 +104,8 @@ PcKey AnswerInput::WaitForKey(const LineEditor& editor) {
 bool AnswerInput::MoreTyped() { return keys_ == nullptr || keys_->KeyWaiting(); }
 
 // The next byte of standard input as a key without a scan code. A line ends at CR or
-// LF; the LF of a CR LF pair is skipped. At the end of the input the cursor goes to
+// LF; the LF of a CR LF pair is skipped (when it was not there yet as the line ended).
+// At the end of the input the cursor goes to
 // the end of the text typed so far and the run stops with error 62.
 PcKey AnswerInput::NextRedirectedKey(LineEditor& editor, LineView& view) {
   if (editor.Group().empty()) console_.Present();
@@ -122,12 +128,17 @@ PcKey AnswerInput::NextRedirectedKey(LineEditor& editor, LineView& view) {
 }
 
 // Ends the answer's line from the row the cursor stands on. Redirected standard output
-// also gets the whole answer and the line end; the screen then gets its own new line
+// also gets the whole answer and the line end, unless the terminal that it is has shown
+// them already (a teletype echoes what is typed); the screen then gets its own new line
 // when it showed what was typed from the keyboard.
 void AnswerInput::EndLine(const std::string& line) {
   console_.HideCursor();
   if (!console_.OutputRedirected()) {
     console_.NewLine();
+    return;
+  }
+  if (input_ != nullptr && input_->EchoedOnOutput()) {
+    console_.LineEndedByEcho();
     return;
   }
   console_.WriteToRedirectedOutput(line);

@@ -102,6 +102,8 @@ void Renderer::AssumeShown(Screen& screen) {
 }
 
 void Renderer::Present(Screen& screen) {
+  // After a stop the terminal may show anything: the shell's lines, its own cursor.
+  if (device_.TakeResumed()) ForgetTerminal();
   bool resized = device_.TakeResized();
   if (!sized_ || resized || shownWidth_ != screen.Width() ||
       shown_.size() != static_cast<size_t>(screen.Width() * screen.Height())) {

@@ -297,6 +297,8 @@ void TextConsole::WriteToRedirectedOutput(std::string_view bytes) {
   if (OutputRedirected()) setup_.redirectedOutput->Write(bytes);
 }
 
+void TextConsole::LineEndedByEcho() { redirectedColumn_ = 1; }
+
 std::string_view TextConsole::RedirectedLineEnd() const {
   assert(OutputRedirected());
   return setup_.redirectedOutput->LineEnd();

@@ -94,6 +94,9 @@ class TextConsole {
   void WriteToScreen(std::string_view text);
   // Writes bytes to redirected standard output; nothing when it is not redirected.
   void WriteToRedirectedOutput(std::string_view bytes);
+  // The terminal of redirected standard output has ended the line there itself (it
+  // echoed a typed line and its line end): what follows starts in its column 1.
+  void LineEndedByEcho();
   // The line end of redirected standard output, the platform's (output_sink.h).
   // REQUIRES: OutputRedirected().
   std::string_view RedirectedLineEnd() const;

@@ -73,7 +73,7 @@ class InGameDirectory : public ::testing::Test {
 TEST_F(InGameDirectory, TheShellFindsTheGameInTheCurrentDirectoryFirst) {
   Write("GOLF", "#!/bin/sh\necho \"game in $PWD: $PATH\" > ran\n");
   EXPECT_EQ(Run("GOLF"), std::nullopt);
-  EXPECT_EQ(Read("ran"), "game in " + dir_.string() + ": " + dir_.string() + ":/usr/bin:/bin\n");
+  EXPECT_EQ(Read("ran"), "game in " + dir_.string() + ": .:/usr/bin:/bin\n");
 }
 
 TEST_F(InGameDirectory, ComspecScriptGetsDashCAndTheCommand) {

@@ -25,6 +25,7 @@ class RecordingDevice : public TerminalDevice {
   }
   TerminalSize Size() override { return size; }
   bool TakeResized() override { return std::exchange(resized, false); }
+  bool TakeResumed() override { return std::exchange(resumed, false); }
   int ReadByte(int) override { return kGone; }
 
   // The last write; empty when nothing was written.
@@ -32,6 +33,7 @@ class RecordingDevice : public TerminalDevice {
 
   TerminalSize size;                // what Size gives
   bool resized = false;             // what the next TakeResized gives, once
+  bool resumed = false;             // what the next TakeResumed gives, once
   std::vector<std::string> writes;  // every write, in order
 };
 
