@@ -56,8 +56,7 @@ ProcessStart InterpreterStart(std::string_view argumentText, std::vector<std::st
   ProcessStart start;
   start.path = InterpreterPath(environment);
   start.arguments = InterpreterArguments(start.path, argumentText);
-  start.environment =
-      CommandEnvironment(std::move(environment), defaultSearchPath);
+  start.environment = CommandEnvironment(std::move(environment), defaultSearchPath);
   return start;
 }
 

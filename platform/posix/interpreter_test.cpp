@@ -53,8 +53,8 @@ TEST(CommandEnvironment, PathBeginsWithTheCurrentDirectoryAsDot) {
 }
 
 TEST(InterpreterStart, TheInterpreterOfComspecGetsDashCAndThePath) {
-  ProcessStart start = InterpreterStart("/C GOLF", {"PATH=/usr/bin", "COMSPEC=D:\\COMMAND.COM"},
-                                        "/usr/bin:/bin");
+  ProcessStart start =
+      InterpreterStart("/C GOLF", {"PATH=/usr/bin", "COMSPEC=D:\\COMMAND.COM"}, "/usr/bin:/bin");
   EXPECT_EQ(start.path, "D:\\COMMAND.COM");
   EXPECT_EQ(start.arguments, (std::vector<std::string>{"D:\\COMMAND.COM", "-c", "GOLF"}));
   EXPECT_EQ(start.environment,

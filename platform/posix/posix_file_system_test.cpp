@@ -149,14 +149,10 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
     EntryKind kind;
   };
   const Case cases[] = {
-      {"FILE.Z20", EntryKind::RegularFile},
-      {"DIR.Z20", EntryKind::Directory},
-      {"LINK.Z20", EntryKind::LinkToRegularFile},
-      {"DLINK.Z20", EntryKind::Directory},
-      {"DANGLE.Z20", EntryKind::Dangling},
-      {"LOOP.Z20", EntryKind::Dangling},
-      {"NOTDIR.Z20", EntryKind::Dangling},
-      {"FIFO.Z20", EntryKind::Other},
+      {"FILE.Z20", EntryKind::RegularFile},       {"DIR.Z20", EntryKind::Directory},
+      {"LINK.Z20", EntryKind::LinkToRegularFile}, {"DLINK.Z20", EntryKind::Directory},
+      {"DANGLE.Z20", EntryKind::Dangling},        {"LOOP.Z20", EntryKind::Dangling},
+      {"NOTDIR.Z20", EntryKind::Dangling},        {"FIFO.Z20", EntryKind::Other},
   };
   PosixFileSystem files;
   for (const Case& c : cases) {

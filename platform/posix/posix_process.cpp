@@ -164,8 +164,7 @@ std::string PosixProcess::DefaultSearchPath() {
 }
 
 StartOutcome PosixProcess::RunInterpreter(std::string_view argumentText) {
-  return Run(
-      InterpreterStart(argumentText, Environment(), DefaultSearchPath()));
+  return Run(InterpreterStart(argumentText, Environment(), DefaultSearchPath()));
 }
 
 StartOutcome PosixProcess::Run(const ProcessStart& start) {

@@ -38,8 +38,7 @@ bool EchoesOnto(int fd, int outputFd) {
   termios mode{};
   struct stat input, output;
   return tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ECHO) != 0 && isatty(outputFd) == 1 &&
-         fstat(fd, &input) == 0 && fstat(outputFd, &output) == 0 &&
-         input.st_rdev == output.st_rdev;
+         fstat(fd, &input) == 0 && fstat(outputFd, &output) == 0 && input.st_rdev == output.st_rdev;
 }
 
 // The next byte of the pipe fd without taking it: tee copies it into a pipe of its own.

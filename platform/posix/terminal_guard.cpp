@@ -153,7 +153,8 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
 void OnStop(int signal) {
   int savedErrno = errno;
   if (guard.rawInEffect) RestoreFromHandler();
-  struct sigaction standard {}, own{};
+  struct sigaction standard {
+  }, own{};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   sigaction(signal, &standard, &own);
