@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +125,52 @@ TEST(StandardInputBytes, ReadsOneByteAtATimeAndLeavesTheRest) {
   ssize_t n = read(in.read, rest, sizeof rest);
   EXPECT_EQ(std::string(rest, static_cast<size_t>(n > 0 ? n : 0)), "for the game");
   EXPECT_EQ(bytes.ReadByte(), std::nullopt);  // the end of the input
+}
+
+// The LF after an answer's CR is taken when it is the next byte and there already: in
+// a file, in a pipe, in a socket. Any other byte stays for the game, and nothing waits.
+TEST(StandardInputBytes, TakesOnlyALineFeedThatIsThereAlready) {
+  struct Case {
+    std::string waiting;
+    bool taken;
+    std::optional<uint8_t> next;
+  } cases[] = {
+      {"\nGAME", true, 'G'},
+      {"GAME", false, 'G'},
+      {"\r\n", false, '\r'},
+      {"", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    FILE* file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    int fd = fileno(file);
+    ASSERT_EQ(write(fd, ("1\r" + c.waiting).data(), c.waiting.size() + 2),
+              static_cast<ssize_t>(c.waiting.size() + 2));
+    lseek(fd, 2, SEEK_SET);
+    StandardInputBytes fromFile(fd);
+    EXPECT_EQ(fromFile.TakeWaitingLineFeed(), c.taken);
+    EXPECT_EQ(fromFile.ReadByte(), c.next);
+    fclose(file);
+
+    Pipe in;
+    ASSERT_EQ(write(in.write, c.waiting.data(), c.waiting.size()),
+              static_cast<ssize_t>(c.waiting.size()));
+    StandardInputBytes fromPipe(in.read);
+    EXPECT_EQ(fromPipe.TakeWaitingLineFeed(), c.taken);  // an empty pipe: no wait
+    in.CloseWrite();
+    EXPECT_EQ(fromPipe.ReadByte(), c.next);
+
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(write(pair[1], c.waiting.data(), c.waiting.size()),
+              static_cast<ssize_t>(c.waiting.size()));
+    StandardInputBytes fromSocket(pair[0]);
+    EXPECT_EQ(fromSocket.TakeWaitingLineFeed(), c.taken);
+    close(pair[1]);
+    EXPECT_EQ(fromSocket.ReadByte(), c.next);
+    close(pair[0]);
+  }
 }
 
 TEST(StandardInputBytes, ClosedInputHasEnded) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/posix/posix_system.h"
 
 namespace z27::posix {
 namespace {
@@ -136,26 +138,140 @@ TEST(TerminalGuardTest, EverySignalThatEndsTheProcessRestoresTheTerminal) {
   }
 }
 
-TEST(TerminalGuardTest, WhileForwardingTermGoesToTheChildAndInterruptIsIgnored) {
-  int status = RunChild([] {
+// While a command runs, every ending signal from outside goes on to it (a crash signal
+// too, when another process sent it), and the program ends by it afterwards; the
+// interrupt and quit signals are the command's own and the program ignores them.
+TEST(TerminalGuardTest, WhileForwardingEveryEndingSignalGoesToTheChildAndInterruptIsIgnored) {
+  for (int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGSEGV}) {
+    int status = RunChild([signal] {
+      InstallSignalHandlers();
+      pid_t command = fork();
+      if (command == 0) {
+        pause();  // the command: ends by the forwarded signal
+        _exit(3);
+      }
+      ForwardSignalsTo(command);
+      raise(SIGINT);
+      raise(SIGQUIT);
+      raise(signal);
+      int commandStatus = 0;
+      waitpid(command, &commandStatus, 0);
+      ForwardSignalsTo(0);
+      bool forwarded = WIFSIGNALED(commandStatus) && WTERMSIG(commandStatus) == signal;
+      if (!forwarded || PendingSignal() != signal) _exit(1);
+      EndBySignal(PendingSignal());
+    });
+    EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal);
+    EXPECT_EQ(WTERMSIG(status), signal) << strsignal(signal);
+  }
+}
+
+// A pipe on which a child says that it is ready.
+struct ReadySignal {
+  int fds[2];
+  ReadySignal() { EXPECT_EQ(pipe(fds), 0); }
+  ~ReadySignal() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  void Give() { EXPECT_EQ(write(fds[1], "r", 1), 1); }
+  bool Wait() {
+    pollfd p{fds[0], POLLIN, 0};
+    char byte;
+    return poll(&p, 1, 10000) == 1 && read(fds[0], &byte, 1) == 1;
+  }
+};
+
+// Suspended from outside, the program puts the terminal back first; going on, it takes
+// raw mode and keypad-transmit mode back and has the screen drawn again.
+TEST(TerminalGuardTest, AStopRestoresTheTerminalAndGoingOnSetsRawModeAgain) {
+  PseudoTerminal pty;
+  ReadySignal ready;
+  pid_t pid = fork();
+  if (pid == 0) {
     InstallSignalHandlers();
+    GuardTerminal(pty.slave);
+    SetRestoreBytes("restored");
+    SetResumeBytes("keypad");
+    termios raw{};
+    tcgetattr(pty.slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    GuardRawMode(&raw);
+    ready.Give();
+    for (int i = 0; i < 1000 && !TakeResumed(); ++i) usleep(10 * 1000);
+    _exit(Echoes(pty.slave) ? 1 : 0);
+  }
+  ASSERT_TRUE(ready.Wait());
+  kill(pid, SIGTSTP);
+  int status = 0;
+  waitpid(pid, &status, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  EXPECT_TRUE(Echoes(pty.slave));
+  EXPECT_EQ(pty.ReadOutput(), "restored");
+  kill(pid, SIGCONT);
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "raw mode again and the screen to be drawn";
+  EXPECT_EQ(pty.ReadOutput(), "keypad");
+}
+
+// A restore made while a command has the terminal's foreground is carried out, and
+// does not stop the program (SIGTTOU).
+TEST(TerminalGuardTest, TheRestoreFromTheBackgroundNeverStopsTheProgram) {
+  PseudoTerminal pty;
+  int status = RunChild([&] {
+    setsid();
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    InstallSignalHandlers();
+    GuardTerminal(pty.slave);
+    MakeRaw(pty.slave);
     pid_t command = fork();
     if (command == 0) {
-      pause();  // the command: ends by the forwarded signal
-      _exit(3);
+      pause();
+      _exit(0);
     }
-    ForwardSignalsTo(command);
-    raise(SIGINT);
-    raise(SIGTERM);
-    int commandStatus = 0;
-    waitpid(command, &commandStatus, 0);
-    ForwardSignalsTo(0);
-    bool forwarded = WIFSIGNALED(commandStatus) && WTERMSIG(commandStatus) == SIGTERM;
-    if (!forwarded || PendingSignal() != SIGTERM) _exit(1);
-    EndBySignal(PendingSignal());
+    setpgid(command, command);
+    tcsetpgrp(pty.slave, command);  // the program is in the background now
+    kill(command, SIGKILL);
+    waitpid(command, nullptr, 0);
+    EndBySignal(SIGUSR1);
   });
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "stopped or ended otherwise";
+  EXPECT_TRUE(Echoes(pty.slave));
+}
+
+// On a teletype the interrupt key is the break key while the answer is read (also when
+// it was pressed just before the read), and the answer that the terminal echoed counts
+// as shown.
+TEST(TeletypeTest, TheInterruptKeyIsTheBreakByteAndTheEchoIsKnown) {
+  PseudoTerminal pty;
+  int status = RunChild([&] {
+    InstallSignalHandlers();
+    StandardInputBytes bytes(pty.slave, pty.slave);
+    if (!bytes.EchoedOnOutput()) _exit(1);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+    raise(SIGINT);
+    if (bytes.ReadByte() != 0x03) _exit(2);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    if (write(pty.master, "5\n", 2) != 2) _exit(3);  // typed on the terminal
+    if (bytes.ReadByte() != '5') _exit(4);
+  });
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  int devNull = open("/dev/null", O_WRONLY);
+  EXPECT_FALSE(StandardInputBytes(pty.slave, devNull).EchoedOnOutput());
+  close(devNull);
+  termios mode{};
+  tcgetattr(pty.slave, &mode);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(pty.slave, TCSANOW, &mode);
+  EXPECT_FALSE(StandardInputBytes(pty.slave, pty.slave).EchoedOnOutput());
 }
 
 TEST(TerminalGuardTest, RestoreTerminalNowPutsBackTheStartModeAndWritesTheBytes) {

@@ -205,6 +205,36 @@ TEST(AnswerInputRedirectedTest, ReadsLinesEndedByCrLfOrEitherAlone) {
   EXPECT_EQ(TrimmedScreenRow(console.screen(), 3), "? 56");
 }
 
+// The LF of the answer's CR LF is taken with the answer when it is there already, so
+// that the game reads the next line; one that comes later is skipped by the next answer.
+TEST(AnswerInputRedirectedTest, TheLineFeedAfterTheAnswersCarriageReturnIsTakenWhenWaiting) {
+  struct Case {
+    std::string bytes;
+    size_t waiting;  // bytes there to be read at once
+    size_t taken;    // bytes taken by the answer
+  } cases[] = {
+      {"1\r\nGAME\n", 9, 3},  // a file: the LF is there
+      {"1\r\nGAME\n", 2, 2},  // a pipe whose LF has not come yet
+      {"1\rGAME\n", 8, 2},    // a CR alone: the next byte is the game's
+      {"1\n\nGAME\n", 9, 2},  // an LF line end: the empty line after it is the game's
+  };
+  for (const Case& c : cases) {
+    TextConsole console{ConsoleSetup{}};
+    StringBytes bytes(c.bytes);
+    bytes.waiting = c.waiting;
+    AnswerInput input{console, nullptr, &bytes};
+    EXPECT_EQ(input.ReadAnswer("? "), "1");
+    EXPECT_EQ(bytes.Taken(), c.taken) << c.bytes << " " << c.waiting;
+  }
+  // The LF that came late is no empty answer.
+  TextConsole console{ConsoleSetup{}};
+  StringBytes bytes("1\r\n2\r");
+  bytes.waiting = 2;
+  AnswerInput input{console, nullptr, &bytes};
+  EXPECT_EQ(input.ReadAnswer("? "), "1");
+  EXPECT_EQ(input.ReadAnswer("? "), "2");
+}
+
 TEST(AnswerInputRedirectedTest, EveryByteHasAnEffect) {
   TextConsole console{ConsoleSetup{}};
   console.ClearScreen();
@@ -284,6 +314,21 @@ TEST(AnswerInputRedirectedTest, WithBothRedirectedTheScreenIsLeftAlone) {
   EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "");
   EXPECT_EQ(console.Row(), 1);
   EXPECT_EQ(console.Column(), 1);
+}
+
+// A teletype has shown the typed line and its line end itself: redirected output (the
+// teletype) does not get them a second time, and goes on in its first column.
+TEST(AnswerInputRedirectedTest, AnAnswerThatTheTerminalEchoedIsNotWrittenAgain) {
+  StringSink sink;
+  TextConsole console{ConsoleSetup{80, 25, nullptr, &sink}};
+  console.ClearScreen();
+  StringBytes bytes("1,2\n5\n");
+  bytes.echoed = true;
+  AnswerInput input{console, nullptr, &bytes};
+  EXPECT_EQ(input.ReadAnswer("? "), "5");
+  console.TabToColumn(3);
+  console.PrintText("x");
+  EXPECT_EQ(sink.text, "? \nRedo from start\n?   x");
 }
 
 TEST(AnswerInputRedirectedTest, NoKeyIsWaitedForOrLookedFor) {

@@ -250,6 +250,26 @@ TEST_F(RendererTest, AfterAResizeEverythingIsDrawnAgain) {
   EXPECT_EQ(device.Last(), "\x1b[H\x1b[2Jab\r");
 }
 
+// After a stop the shell has written on the terminal and shown its cursor: the next
+// frame draws every cell and sets the attributes and the cursor's looks again.
+TEST_F(RendererTest, AfterAStopEverythingIsDrawnAgainTheCursorsLooksIncluded) {
+  SetTerminal(4, 10);
+  Renderer renderer(device, description);
+  Screen screen(10, 4);
+  Write(screen, 1, 1, "ab");
+  screen.cursorVisible = true;
+  screen.cursorShape = CursorShape::Underline;
+  renderer.Present(screen);
+  device.resumed = true;
+  renderer.Present(screen);
+  EXPECT_EQ(device.Last(),
+            "\x1b(B\x1b[m"
+            "\x1b[1;4r"  // the scroll region whole
+            "\x1b[H\x1b[2Jab\r"
+            "\x1b[4 q"
+            "\x1b[?12l\x1b[?25h");  // the cursor shown in its shape again
+}
+
 // Random changes of the model, each followed by a Present: the emulated terminal must
 // then show exactly the model, with its cursor where the model's is, and nothing beyond
 // the model may change.
