@@ -2,11 +2,14 @@
 
 import os
 import re
+import shlex
 import signal
+import subprocess
+import tempfile
 import time
 
 import z27e2e
-from z27e2e import GameDir, Terminal, course_names, run_redirected
+from z27e2e import GOLF_SCRIPT as GOLF, GameDir, Terminal, course_names, run_redirected
 from test_menu import PROMPT, expected_screen, menu_lines
 
 REPORT = r"in module Z27      at address [0-9A-F]{4}:[0-9A-F]{4}"
@@ -93,6 +96,64 @@ class ChoiceRedirected(z27e2e.E2ETest):
             run_redirected(game.path, stdin=b"1\n", env={"COMSPEC": shell})
             with open(os.path.join(game.path, "args")) as f:
                 self.assertEqual(f.read(), "ARGS:-c GOLF\n")
+
+    def test_the_game_reads_the_line_after_an_answer_ended_by_cr_lf(self):
+        # From a file and from a pipe that holds every byte already: the LF of the
+        # answer's CR LF is no empty line for the game.
+        answers = b"1\r\nPAR 3\r\n"
+        for kind in ("file", "pipe"):
+            with self.subTest(stdin=kind), GameDir(["A.Z20"], game="GOLF") as game:
+                game.write("GOLF", '#!/bin/sh\nread line\necho "GOLF read [$line]" > seen\n',
+                           mode=0o755)
+                if kind == "file":
+                    source = open(game.write("answers", ""), "wb+")
+                    source.write(answers)
+                    source.seek(0)
+                    stdin = source.fileno()
+                else:
+                    stdin, writer = os.pipe()
+                    os.write(writer, answers)
+                    os.close(writer)
+                try:
+                    subprocess.run([z27e2e.Z27], cwd=game.path, stdin=stdin,
+                                   capture_output=True, timeout=z27e2e.WAIT,
+                                   start_new_session=True)
+                finally:
+                    source.close() if kind == "file" else os.close(stdin)
+                with open(os.path.join(game.path, "seen"), "rb") as f:
+                    self.assertEqual(f.read(), b"GOLF read [PAR 3\r]\n")
+                self.assertEqual(active(game), ["A.Z27"])
+
+    def test_a_game_directory_of_any_length_finds_its_game(self):
+        # The game's directory lies deeper than any absolute path the system takes
+        # (4,096 bytes); the interpreter still finds GOLF in it.
+        top = tempfile.mkdtemp(prefix="z27-deep-")
+        try:
+            parts = ["d%03d%s" % (n, "x" * 200) for n in range(22)]
+            fd = os.open(top, os.O_RDONLY)
+            for part in parts:
+                os.mkdir(part, dir_fd=fd)
+                inner = os.open(part, os.O_RDONLY, dir_fd=fd)
+                os.close(fd)
+                fd = inner
+            for name, text in (("GOLF", GOLF), ("A.Z20", "course\n")):
+                out = os.open(name, os.O_WRONLY | os.O_CREAT, 0o755, dir_fd=fd)
+                os.write(out, text.encode())
+                os.close(out)
+            os.close(fd)
+            def enter():
+                os.chdir(top)
+                for part in parts:
+                    os.chdir(part)
+
+            result = subprocess.run([z27e2e.Z27], input=b"1\n", capture_output=True,
+                                    preexec_fn=enter, timeout=z27e2e.WAIT,
+                                    start_new_session=True)
+            self.assertGreater(len(top) + sum(len(p) + 1 for p in parts), 4096)
+            self.assertIn(b"GOLF: active course(s): A.Z27", result.stdout)
+            self.assertNotIn(b"too long", result.stdout + result.stderr)
+        finally:
+            subprocess.run(["rm", "-rf", top])
 
 
 class ChoiceInTerminal(z27e2e.E2ETest):
@@ -200,25 +261,52 @@ class ChoiceInTerminal(z27e2e.E2ETest):
                 self.assertEqual(term.wait_exit(), 0)
                 self.assertTrue(term.mode_restored())
 
-    def test_sigterm_while_the_game_runs_goes_to_the_game(self):
-        with GameDir(["A.Z20"], game="GOLF") as game:
-            game.write("GOLF", "#!/bin/sh\ntrap 'echo game got TERM > got; exit 0' TERM\n"
-                               "echo started > started\nwhile :; do sleep 0.05; done\n",
-                       mode=0o755)
-            with Terminal(game.path) as term:
-                term.wait_text(PROMPT.strip())
-                term.type("1")
-                term.keys("Enter")
-                started = os.path.join(game.path, "started")
-                deadline = time.monotonic() + z27e2e.WAIT
-                while not os.path.exists(started) and time.monotonic() < deadline:
-                    time.sleep(0.02)
-                os.kill(term.program_pid(), signal.SIGTERM)
-                self.assertEqual(term.wait_exit(), 128 + signal.SIGTERM)
-                self.assertTrue(term.mode_restored())
-                with open(os.path.join(game.path, "got")) as f:
-                    self.assertEqual(f.read(), "game got TERM\n")
+    def start_game(self, game, term):
+        """Chooses course 1 and waits, with a bound, until the game has started."""
+        term.wait_text(PROMPT.strip())
+        term.type("1")
+        term.keys("Enter")
+        started = os.path.join(game.path, "started")
+        deadline = time.monotonic() + z27e2e.WAIT
+        while not os.path.exists(started) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertTrue(os.path.exists(started), "the game did not start")
 
+    def test_ending_signals_while_the_game_runs_go_to_the_game(self):
+        # Each is passed on to the game; the program takes the terminal back once the
+        # game is over, restores it and ends by the signal, never stopped for SIGTTOU.
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGALRM,
+                    signal.SIGSEGV):
+            name = signal.Signals(sig).name[3:]
+            with self.subTest(signal=name), GameDir(["A.Z20"], game="GOLF") as game:
+                game.write("GOLF", "#!/bin/sh\ntrap 'echo game got %s > got; exit 0' %s\n"
+                                   "echo started > started\nwhile :; do sleep 0.05; done\n"
+                           % (name, name), mode=0o755)
+                with Terminal(game.path, command="ulimit -c 0; " + shlex.quote(z27e2e.Z27)) as term:
+                    self.start_game(game, term)
+                    os.kill(term.program_pid(), sig)
+                    self.assertEqual(term.wait_exit(), 128 + sig)
+                    self.assertTrue(term.mode_restored())
+                    with open(os.path.join(game.path, "got")) as f:
+                        self.assertEqual(f.read(), "game got %s\n" % name)
+
+    def test_a_resize_while_the_game_runs_is_the_games(self):
+        # What the game left on the screen stays after it: no redraw of the menu.
+        with GameDir(["A.Z20"], game="GOLF") as game:
+            game.write("GOLF", "#!/bin/sh\necho started > started\n"
+                               "while [ ! -e resized ]; do sleep 0.02; done\n"
+                               "echo the game says goodbye\n", mode=0o755)
+            with Terminal(game.path) as term:
+                self.start_game(game, term)
+                term.resize(90, 30)
+                term.wait_for(lambda s: len(s) == 30, "the new size")
+                # The terminal tells its foreground, the game; the program hears of it too.
+                os.kill(term.program_pid(), signal.SIGWINCH)
+                game.write("resized")
+                self.assertEqual(term.wait_exit(), 0)
+                screen = term.screen()
+                self.assertTrue(any("the game says goodbye" in row for row in screen), screen)
+                self.assertTrue(any(row.startswith(PROMPT + "1") for row in screen), screen)
 
 if __name__ == "__main__":
     z27e2e.main()
