@@ -10,6 +10,7 @@ import shlex
 import shutil
 import subprocess
 import tempfile
+import time
 
 import z27e2e
 from z27e2e import GameDir, Terminal, course_names, need, run_redirected
@@ -249,6 +250,67 @@ class Teletype(z27e2e.E2ETest):
                 if os.path.exists(output):
                     os.unlink(output)
 
+    def test_the_interrupt_key_at_the_answer_is_the_break_key(self):
+        # The shell around the program ignores the interrupt key, as a shell does.
+        with GameDir(course_names(3), game="GOLF") as game, \
+                Terminal(game.path, 80, 30, term="dumb",
+                         command="trap '' INT; " + program()) as term:
+            term.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the prompt")
+            term.type("12")
+            term.keys("C-c")
+            self.assertEqual(term.wait_exit(), 0)
+            screen = term.screen()
+            self.assertTrue(any(r.startswith(PROMPT) and r.rstrip().endswith("*Break*")
+                                for r in screen), "\n".join(screen))
+            self.assertTrue(term.mode_restored())
+            self.assertEqual(game.files(), sorted(course_names(3) + ["GOLF"]))
+
+    def test_the_echoed_answer_is_shown_once(self):
+        with GameDir(course_names(3), game="GOLF") as game, \
+                Terminal(game.path, 80, 30, term="dumb") as term:
+            screen = term.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the prompt")
+            row = next(i for i, r in enumerate(screen) if r.startswith(PROMPT))
+            term.type("x")
+            term.keys("Enter")
+            # The menu again, below the answer's line: no second "x" between them.
+            screen = term.wait_for(lambda s: sum(r.startswith(PROMPT) for r in s) == 2,
+                                   "the prompt again")
+            self.assertEqual(screen[row].rstrip(), PROMPT + "x")
+            self.assertIn("Z27.EXE", screen[row + 1])
+            term.type("2")
+            term.keys("Enter")
+            screen = term.wait_text("GOLF: active course(s): C0002.Z27")
+            answer = max(i for i, r in enumerate(screen) if r.startswith(PROMPT))
+            self.assertEqual(screen[answer].rstrip(), PROMPT + "2")
+            self.assertTrue(screen[answer + 1].startswith("GOLF: active course(s)"))
+            self.assertEqual(term.wait_exit(), 0)
+
+    def test_a_narrow_teletype_gets_the_forty_column_lines(self):
+        # The lines that redirected output gets in a terminal of the same width.
+        names = course_names(12)
+        with GameDir(names, game="GOLF") as game:
+            handle, printed = tempfile.mkstemp(prefix="z27-teletype-")
+            os.close(handle)
+            try:
+                with Terminal(game.path, 50, 30, term="xterm",
+                              command=program() + " >" + shlex.quote(printed)) as term:
+                    deadline = time.monotonic() + z27e2e.WAIT
+                    while PROMPT not in open(printed).read():
+                        self.assertLess(time.monotonic(), deadline, "no prompt printed")
+                        time.sleep(0.02)
+                    term.keys("C-c")
+                    self.assertEqual(term.wait_exit(), 0)
+                with open(printed) as f:
+                    lines = f.read().split("\n")
+            finally:
+                os.unlink(printed)
+            # In forty columns the banner does not fit behind column 15: a line of its own.
+            self.assertEqual(lines[1].strip(), "")
+            self.assertTrue(lines[2].startswith("Z27.EXE"))
+            with Terminal(game.path, 50, 30, term="dumb") as term:
+                screen = term.wait_text("Enter the number")
+                self.assertEqual([r.rstrip() for r in screen[:4]],
+                                 [l.rstrip() for l in lines[:4]])
 
 if __name__ == "__main__":
     z27e2e.main()
