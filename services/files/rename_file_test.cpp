@@ -183,7 +183,7 @@ TEST(RenameFile, AFailureToLookAtTheOldFileIsMappedLikeARefusedRename) {
   const std::pair<FileError, int> cases[] = {
       {FileError::NotFound, 53}, {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
       {FileError::NotReady, 71}, {FileError::OutOfMemory, 5},       {FileError::TooManyOpen, 5},
-      {FileError::Other, 5},
+      {FileError::NameTooLong, 64}, {FileError::Other, 5},
   };
   for (const auto& [error, number] : cases) {
     MemoryFileSystem files;

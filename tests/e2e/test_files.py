@@ -132,6 +132,31 @@ class Scan(z27e2e.E2ETest):
             self.assertIn("LOCKED.Z20", files)
             self.assertTrue(os.path.islink(os.path.join(game.path, "LINK.Z20")))
 
+    def test_a_link_whose_target_cannot_be_examined_stops_the_scan(self):
+        # It may hide an active course: the scan stops with a device failure, before any
+        # rename, instead of passing over it.
+        import subprocess
+        for reason in ("name too long", "no search right"):
+            with self.subTest(reason=reason), GameDir(["A.Z27", "B.Z20"]) as game:
+                os.chmod(game.path, 0o777)
+                for name in game.files():
+                    os.chmod(os.path.join(game.path, name), 0o777)
+                if reason == "name too long":
+                    os.symlink("N" * 300, os.path.join(game.path, "HIDDEN.Z27"))
+                else:
+                    os.mkdir(os.path.join(game.path, "locked"), 0o700)  # root's alone
+                    game.write("locked/C.Z27", "course\n")
+                    os.symlink("locked/C.Z27", os.path.join(game.path, "HIDDEN.Z27"))
+                with tempfile.TemporaryDirectory() as bin_dir:
+                    run = subprocess.run([program_for_nobody(bin_dir)], cwd=game.path,
+                                         input=b"", capture_output=True, timeout=z27e2e.WAIT,
+                                         start_new_session=True, preexec_fn=as_nobody)
+                self.assertEqual(error_text(run.stdout.decode()), "Device I/O error")
+                self.assertNotIn("Enter the number", run.stdout.decode())
+                self.assertEqual(sorted(game.files()),
+                                 ["A.Z27", "B.Z20", "GOLF.EXE", "HIDDEN.Z27"]
+                                 + (["locked"] if reason == "no search right" else []))
+
     def test_an_active_course_whose_inactive_name_exists_stops_the_run(self):
         with GameDir(["ABC.Z27", "ABC.Z20", "A1.Z27", "Z9.Z27"]) as game:
             before = contents(game)
