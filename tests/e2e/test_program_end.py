@@ -167,6 +167,62 @@ class BreakAndSignals(z27e2e.E2ETest):
             self.assertLess(time.monotonic(), deadline, "the program is still running")
 
 
+def children(pid):
+    with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+        return [int(child) for child in f.read().split()]
+
+
+class JobControl(z27e2e.E2ETest):
+    """The program suspended from outside in an interactive shell with job control, then
+    brought back with fg."""
+
+    def test_a_stop_gives_the_shell_its_terminal_and_fg_takes_it_back(self):
+        z27e2e.need("bash")
+        for sig in (signal.SIGTSTP, signal.SIGSTOP):
+            with self.subTest(signal=signal.Signals(sig).name), \
+                    GameDir(course_names(3), game="GOLF") as game, \
+                    Terminal(game.path, command="PS1='$ ' bash --norc --noprofile -i") as term:
+                self.check_stop_and_fg(game, term, sig)
+
+    def check_stop_and_fg(self, game, term, sig):
+        state = term.state
+        term.wait_text("$")
+        term.type("stty -g >%s/shell; clear; %s" % (state, shlex.quote(z27e2e.Z27)))
+        term.keys("Enter")
+        menu = term.wait_for(lambda s: s[6].startswith(PROMPT), "the menu")
+        bash = children(term.pid())[0]
+        deadline = time.monotonic() + z27e2e.WAIT
+        while not children(bash):
+            self.assertLess(time.monotonic(), deadline, "the program did not start")
+            time.sleep(0.02)
+        program = children(bash)[0]
+        os.kill(program, sig)
+        term.wait_text("Stopped")
+        term.wait_for(lambda s: s[-1].startswith("$") or any(r == "$" + " " * (len(r) - 1)
+                                                             for r in s), "the shell's prompt")
+        term.type("stty -g >%s/stopped" % state)
+        term.keys("Enter")
+        stopped = os.path.join(state, "stopped")
+        while not os.path.exists(stopped) or not open(stopped).read():
+            self.assertLess(time.monotonic(), deadline + z27e2e.WAIT, "no stty")
+            time.sleep(0.02)
+        with open(os.path.join(state, "shell")) as f, open(stopped) as g:
+            self.assertEqual(f.read(), g.read(), "the terminal in the shell's mode")
+        if sig == signal.SIGTSTP:
+            # Put back by the program itself (a SIGSTOP gives it no chance).
+            self.assertEqual(term._tmux("display-message", "-p", "-t", "0",
+                                        "#{keypad_flag}").stdout.strip(), "0")
+            self.assertTrue(term.cursor()[2])
+        term.type("fg")
+        term.keys("Enter")
+        # The whole screen drawn again, and the keys the program's again.
+        screen = term.wait_for(lambda s: s[:7] == menu[:7], "the menu drawn again")
+        self.assertEqual(screen, menu)
+        term.type("2")
+        term.keys("Enter")
+        term.wait_text("GOLF: active course(s): C0002.Z27")
+
+
 class TerminalSize(z27e2e.E2ETest):
     def test_too_small_terminal_gets_one_line_and_exit_code_0(self):
         with GameDir(course_names(3)) as game, Terminal(game.path, width=39, height=10) as term:
