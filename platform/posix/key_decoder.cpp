@@ -118,7 +118,8 @@ PcKey SingleByteKey(uint8_t b) {
   }
 }
 
-// The keys of the application keypad that SS3 sends with a character of its own.
+// The keys of the application keypad, by the final byte of their SS3 (or VT52 ESC ?)
+// form: the characters printed on them, and Enter.
 std::optional<PcKey> KeypadCharacter(char final) {
   if (final >= 'p' && final <= 'y') return PcKey{static_cast<uint8_t>('0' + (final - 'p')), 0};
   constexpr std::string_view kFinals = "jklmnoX";
@@ -126,7 +127,6 @@ std::optional<PcKey> KeypadCharacter(char final) {
   size_t at = kFinals.find(final);
   if (at != std::string_view::npos) return PcKey{static_cast<uint8_t>(kCharacters[at]), 0};
   if (final == 'M') return key::kEnter;
-  if (final == 'I') return key::kTab;
   return std::nullopt;
 }
 
@@ -193,6 +193,7 @@ std::optional<PcKey> Ss3Key(std::string_view parameters, char final) {
   auto modifier = ModifierOf(last < 0 ? 1 : last);
   if (!modifier) return std::nullopt;
   if (auto key = FinalKey(final, *modifier)) return key;
+  if (final == 'I') return key::kTab;  // the keypad Tab of some terminals
   return KeypadCharacter(final);
 }
 
@@ -349,7 +350,18 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
     if (moreMayFollow) return std::nullopt;
     return DecodedKey{key::kEsc, 1};
   }
-  // The terminal's own strings first: the longest that the bytes begin with, unless
+  // The application keypad before the terminal's own strings: vt100-class descriptions
+  // name its bytes as other keys (kb2, kf0 to kf10), yet a digit typed on the keypad is
+  // always that digit.
+  char second = bytes[1];
+  if (second == 'O' || second == '?') {
+    // ESC ? alone may be the start of a VT52 keypad key (ESC O is waited for below).
+    if (bytes.size() == 2 && second == '?' && moreMayFollow) return std::nullopt;
+    if (bytes.size() >= 3) {
+      if (auto key = KeypadCharacter(bytes[2])) return DecodedKey{*key, 3};
+    }
+  }
+  // The terminal's own strings next: the longest that the bytes begin with, unless
   // the bytes so far may still grow into a longer one.
   const std::vector<Node>& trie = Trie();
   const Node* best = nullptr;
@@ -375,7 +387,6 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   if (longerPossible && moreMayFollow) return std::nullopt;
   if (best != nullptr) return DecodedKey{best->key, bestLength};
 
-  char second = bytes[1];
   if (second == '[' || second == 'O') {
     Sequence sequence = ScanSequence(bytes);
     if (sequence.kind == Sequence::Incomplete && moreMayFollow) return std::nullopt;

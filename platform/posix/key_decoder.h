@@ -2,9 +2,13 @@
 // (character code and scan code) that the answer line acts on.
 //
 // The decoder is a pure function over a byte buffer: it reads no device and keeps no
-// time. Which bytes are which key comes from two places:
+// time. Which bytes are which key comes from three places, in this order:
+//   - the application keypad, which sends the characters printed on its keys as SS3 p
+//     to SS3 y (the digits), SS3 l m n k j o X (, - . + * / =) and SS3 M (Enter), and
+//     on a VT52 as ESC ? with the same final bytes; a description's names for the same
+//     bytes (kb2, kf5 on a vt100) do not change them;
 //   - the key strings of the terminal database (kcub1, khome, kf1, ...), looked up by
-//     name when the first escape sequence is decoded; they take precedence;
+//     name when the first escape sequence is decoded;
 //   - the usual forms of xterm and its relatives, for terminals whose database entry
 //     lacks a key or describes another keypad mode: CSI and SS3 sequences with the
 //     modifier parameter (CSI 1;5D is Ctrl-Left), the numbered CSI ~ keys, the rxvt

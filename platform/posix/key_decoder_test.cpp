@@ -1,11 +1,16 @@
 #include "platform/posix/key_decoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/pc_keys.h"
+#include "platform/posix/terminfo_description.h"
 
 namespace z27::posix {
 namespace {
@@ -130,6 +135,10 @@ const Case kCases[] = {
     {"xterm", &kXterm, "\x1b[1;\r", kKeyWithoutAction, 4},
     {"xterm", &kXterm, "\x1b[", kKeyWithoutAction, 2},
     {"xterm", &kXterm, "\x1b!", kKeyWithoutAction, 2},
+    // ESC ? before anything but a VT52 keypad key is Alt-? and the key after it.
+    {"xterm", &kXterm, "\x1b?", kKeyWithoutAction, 2},
+    {"xterm", &kXterm, "\x1b?a", kKeyWithoutAction, 2},
+    {"xterm", &kXterm, "\x1b?\x1b", kKeyWithoutAction, 2},
     {"xterm", &kXterm, "\x1b[" + std::string(40, '1') + "~", kKeyWithoutAction, 32},
     // UTF-8 characters as their PC codes.
     {"xterm", &kXterm, "\xc3\xa9", {0x82, 0}, 2},                  // é
@@ -157,9 +166,9 @@ const Case kCases[] = {
     {"linux", &kLinux, "\x1b[[E", PcKey{0, scan::kF1 + 4}, 4},
     {"linux", &kLinux, "\x1b[17~", PcKey{0, scan::kF1 + 5}, 5},
     {"linux", &kLinux, "\x1b[1;5D", PcKey{0, scan::kCtrlLeft}, 6},
-    // A vt100: its F5 is an SS3 form that elsewhere is keypad 4.
-    {"vt100", &kVt100, "\x1bOt", PcKey{0, scan::kF1 + 4}, 3},
-    {"vt100", &kVt100, "\x1bOx", PcKey{0, scan::kF10}, 3},
+    // A vt100 names its keypad 4 and 8 F5 and F10; they are the digits all the same.
+    {"vt100", &kVt100, "\x1bOt", {'4', 0}, 3},
+    {"vt100", &kVt100, "\x1bOx", {'8', 0}, 3},
     {"vt100", &kVt100, "\x1bOD", PcKey{0, scan::kLeft}, 3},
     {"vt100", &kVt100, "\x1b[D", PcKey{0, scan::kLeft}, 3},
     // No database at all: the xterm and rxvt forms still work.
@@ -202,7 +211,7 @@ TEST(KeyDecoderTest, DecodesTheKeysOfEachTerminal) {
 TEST(KeyDecoderTest, TheStartOfASequenceAsksForMoreWhileMoreMayFollow) {
   KeyDecoder decoder(LookupIn(kXterm), true);
   for (std::string start : {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1b[2",
-                            "\x1b[[", "\xc3", "\xe2\x94", "\xf0\x9f\x98"}) {
+                            "\x1b[[", "\x1b?", "\xc3", "\xe2\x94", "\xf0\x9f\x98"}) {
     EXPECT_FALSE(decoder.Decode(start, true).has_value()) << Printable(start);
     EXPECT_TRUE(decoder.Decode(start, false).has_value()) << Printable(start);
   }
@@ -233,6 +242,64 @@ TEST(KeyDecoderTest, EveryByteAloneIsAKey) {
     ASSERT_TRUE(decoded.has_value()) << b;
     EXPECT_EQ(decoded->length, 1u) << b;
   }
+}
+
+// The application keypad over the database's own descriptions. The key strings are read
+// through a pseudo-terminal, as for the program's terminal.
+class KeypadOverDescriptionsTest : public ::testing::Test {
+ protected:
+  KeypadOverDescriptionsTest() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~KeypadOverDescriptionsTest() override {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// Each final byte of the keypad's application forms and the key printed on its key, five
+// a line: the digits, then the other characters and Enter.
+struct KeypadKey {
+  char final;
+  PcKey key;
+};
+// clang-format off
+const KeypadKey kKeypadKeys[] = {
+    {'p', {'0', 0}}, {'q', {'1', 0}}, {'r', {'2', 0}}, {'s', {'3', 0}}, {'t', {'4', 0}},
+    {'u', {'5', 0}}, {'v', {'6', 0}}, {'w', {'7', 0}}, {'x', {'8', 0}}, {'y', {'9', 0}},
+    {'l', {',', 0}}, {'m', {'-', 0}}, {'n', {'.', 0}}, {'k', {'+', 0}}, {'j', {'*', 0}},
+    {'o', {'/', 0}}, {'X', {'=', 0}}, {'M', key::kEnter},
+};
+// clang-format on
+
+// These descriptions name keypad bytes as other keys: kb2, ka1 to kc3, kf0 to kf10.
+TEST_F(KeypadOverDescriptionsTest, EveryKeypadKeyIsTheKeyPrintedOnIt) {
+  int loaded = 0;
+  for (const char* terminal : {"xterm", "rxvt", "putty", "vt100", "vt52"}) {
+    auto description = TerminfoDescription::Load(terminal, slave_, true);
+    if (description == nullptr) continue;  // not in this machine's database
+    ++loaded;
+    KeyDecoder decoder([&](std::string_view name) { return description->KeyString(name); }, true);
+    for (std::string introducer : {"\x1bO", "\x1b?"}) {
+      for (const KeypadKey& keypad : kKeypadKeys) {
+        std::string bytes = introducer + keypad.final;
+        for (bool moreMayFollow : {true, false}) {
+          auto decoded = decoder.Decode(bytes, moreMayFollow);
+          ASSERT_TRUE(decoded.has_value()) << terminal << " " << Printable(bytes);
+          EXPECT_EQ(decoded->key, keypad.key)
+              << terminal << " " << Printable(bytes) << " gave " << int(decoded->key.character)
+              << "/" << int(decoded->key.scan);
+          EXPECT_EQ(decoded->length, 3u) << terminal << " " << Printable(bytes);
+        }
+      }
+    }
+  }
+  if (loaded == 0) GTEST_SKIP() << "the terminal database has none of the descriptions";
 }
 
 }  // namespace

@@ -195,6 +195,27 @@ class KeypadTransmitMode(z27e2e.E2ETest):
             self.assertEqual(self.flags(term), ["0", "0"])
 
 
+class ApplicationKeypad(z27e2e.E2ETest):
+    """In keypad-transmit mode the keypad sends SS3 forms, some of which the
+    description names as other keys (kb2 is ESC O u on xterm, ESC O r on putty): typed
+    on the keypad they are the digits all the same."""
+
+    def test_keypad_digits_make_the_answer(self):
+        cases = [("xterm", b"\x1bOu", "C0015.Z27"), ("putty", b"\x1bOr", "C0012.Z27")]
+        for term_name, keypad, chosen in cases:
+            with self.subTest(term=term_name), GameDir(course_names(15), game="GOLF") as game, \
+                    Terminal(game.path, term=term_name) as term:
+                term.wait_text(PROMPT.strip())
+                term.type("1")
+                term.send_bytes(keypad)
+                term.keys("Enter")
+                screen = term.wait_text("GOLF: active course(s): ")
+                self.assertIn("GOLF: active course(s): %s " % chosen, "\n".join(screen))
+                self.assertEqual(term.wait_exit(), 0)
+                self.assertEqual([name for name in game.files() if name.endswith(".Z27")],
+                                 [chosen])
+
+
 class TypedAhead(z27e2e.E2ETest):
     def test_an_answer_and_enter_typed_before_the_start_are_taken(self):
         with Gate() as gate, GameDir(["A.Z20", "B.Z20"], game="GOLF") as game, \

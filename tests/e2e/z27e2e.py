@@ -249,6 +249,10 @@ class Terminal:
     def keys(self, *names):
         self._tmux("send-keys", "-t", "0", *names)
 
+    def send_bytes(self, data):
+        """Sends bytes to the program as a terminal would send them, in one command."""
+        self._tmux("send-keys", "-t", "0", "-H", *("%02x" % b for b in data))
+
     def press_until_exit(self, key="x"):
         """Presses a key until the program ends (the key prompt drops the keys typed
         before its wait begins); returns the exit code."""
