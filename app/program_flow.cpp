@@ -1,8 +1,8 @@
 // The program flow: the frame that calls the course selection's steps in order.
 #include "app/course_selection.h"
 #include "services/console/text_console.h"
+#include "services/errors/run_time_error.h"
 #include "services/system/program_end.h"
-#include "services/system/run_time_error.h"
 
 namespace z27 {
 

@@ -20,10 +20,10 @@
 #include "platform/letter_case.h"
 #include "platform/posix/posix_file_system.h"
 #include "services/console/text_console.h"
+#include "services/errors/run_time_error.h"
 #include "services/files/directory_search.h"
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
-#include "services/system/run_time_error.h"
 #include "tests/support/test_services.h"
 
 namespace z27 {

@@ -18,7 +18,7 @@
 
 #include "services/console/answer_input.h"
 #include "services/console/answer_item.h"
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 #include "tests/support/string_sink.h"
 
 // Every input ends in a thrown error, and before each throw the address checker sweeps

@@ -4,7 +4,7 @@
 
 #include "platform/pc_keys.h"
 #include "services/console/answer_item.h"
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 namespace z27 {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/string_sink.h"

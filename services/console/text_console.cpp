@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 namespace z27 {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/string_sink.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "services/errors/run_time_error.h"
 #include "services/files/memory_file_system.h"
-#include "services/system/run_time_error.h"
 
 namespace z27 {
 namespace {

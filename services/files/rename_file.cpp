@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/letter_case.h"
-#include "services/system/device_failure.h"
-#include "services/system/run_time_error.h"
+#include "services/errors/device_failure.h"
+#include "services/errors/run_time_error.h"
 
 namespace z27 {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "services/errors/run_time_error.h"
 #include "services/files/memory_file_system.h"
-#include "services/system/run_time_error.h"
 
 namespace z27 {
 namespace {
@@ -181,8 +181,9 @@ TEST(RenameFile, OnlyAnOrdinaryFileIsRenamed) {
 
 TEST(RenameFile, AFailureToLookAtTheOldFileIsMappedLikeARefusedRename) {
   const std::pair<FileError, int> cases[] = {
-      {FileError::NotFound, 53}, {FileError::PermissionDenied, 70}, {FileError::IoError, 57},
-      {FileError::NotReady, 71}, {FileError::OutOfMemory, 5},       {FileError::TooManyOpen, 5},
+      {FileError::NotFound, 53},    {FileError::PermissionDenied, 70},
+      {FileError::IoError, 57},     {FileError::NotReady, 71},
+      {FileError::OutOfMemory, 5},  {FileError::TooManyOpen, 5},
       {FileError::NameTooLong, 64}, {FileError::Other, 5},
   };
   for (const auto& [error, number] : cases) {

@@ -28,7 +28,7 @@
 #include "platform/system_port.h"
 #include "platform/terminal.h"
 #include "services/console/text_console.h"
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 namespace z27 {
 

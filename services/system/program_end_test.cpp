@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
-#include "services/system/device_failure.h"
+#include "services/errors/device_failure.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/string_sink.h"

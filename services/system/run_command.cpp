@@ -4,7 +4,7 @@
 #include <cassert>
 #include <string_view>
 
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 namespace z27 {
 namespace {

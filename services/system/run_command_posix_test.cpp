@@ -10,8 +10,8 @@
 
 #include "platform/posix/posix_process.h"
 #include "services/console/text_console.h"
+#include "services/errors/run_time_error.h"
 #include "services/system/run_command.h"
-#include "services/system/run_time_error.h"
 
 namespace z27 {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 #include "tests/support/fake_terminal.h"
 
 namespace z27 {

@@ -1,8 +1,6 @@
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 #include <string_view>
-
-#include "platform/platform_facts.h"
 
 namespace z27 {
 namespace {
@@ -23,18 +21,17 @@ uint16_t Hash16(std::string_view text) {
 
 }  // namespace
 
-std::string_view FileNameOf(std::string_view path, std::string_view separators) {
-  auto cut = path.find_last_of(separators);
+std::string_view FileNameOf(std::string_view path) {
+  auto cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 FailurePlace PlaceOf(const std::source_location& where) {
   // The file's name, not its path, so that the place does not depend on where the
-  // sources were checked out; the column tells apart two calls on one line.
-  return FailurePlace{
-      static_cast<uint16_t>(Hash16(FileNameOf(where.file_name(), FileNameSeparators())) +
-                            where.column()),
-      static_cast<uint16_t>(where.line())};
+  // sources were checked out, whichever separator the compiler wrote; the column tells
+  // apart two calls on one line.
+  return FailurePlace{static_cast<uint16_t>(Hash16(FileNameOf(where.file_name())) + where.column()),
+                      static_cast<uint16_t>(where.line())};
 }
 
 ServiceCall::ServiceCall(const std::source_location& where) : outermost_(!callInProgress) {

@@ -1,4 +1,4 @@
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 #include <gtest/gtest.h>
 
@@ -58,20 +58,19 @@ TEST(FailurePlace, OutsideEveryServiceCallIsZero) {
   EXPECT_EQ(failure->place, FailurePlace{});
 }
 
-TEST(FileNameOf, CutAtTheLastSeparator) {
+TEST(FileNameOf, CutAtTheLastSlashOrBackslash) {
   struct Case {
     const char* path;
-    const char* separators;
     const char* name;
   } cases[] = {
-      {"/src/z27/app/course_choice.cpp", "/", "course_choice.cpp"},
-      {"app/course_choice.cpp", "/", "course_choice.cpp"},
-      {"course_choice.cpp", "/", "course_choice.cpp"},
-      {"C:\\src\\z27/app\\course_choice.cpp", "/", "app\\course_choice.cpp"},
-      {"C:\\src\\z27/app\\course_choice.cpp", "/\\", "course_choice.cpp"},
-      {"/src/z27/", "/", ""},
+      {"/src/z27/app/course_choice.cpp", "course_choice.cpp"},
+      {"app/course_choice.cpp", "course_choice.cpp"},
+      {"course_choice.cpp", "course_choice.cpp"},
+      {"C:\\src\\z27/app\\course_choice.cpp", "course_choice.cpp"},
+      {"C:\\src\\z27\\app/course_choice.cpp", "course_choice.cpp"},
+      {"/src/z27/", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileNameOf(c.path, c.separators), c.name) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "services/system/run_time_error.h"
+#include "services/errors/run_time_error.h"
 
 namespace z27 {
 

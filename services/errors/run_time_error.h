@@ -38,12 +38,11 @@ struct RunTimeFailure {
 struct BreakRequested {};
 
 // The place of a call, computed from its source location: the segment from the file's
-// name (its path cut at the platform's FileNameSeparators, platform_facts.h) and the
-// column, the offset from the line.
+// name (FileNameOf its path) and the column, the offset from the line.
 FailurePlace PlaceOf(const std::source_location& where);
 
-// What follows the last of `separators` in `path`; all of it when there is none.
-std::string_view FileNameOf(std::string_view path, std::string_view separators);
+// What follows the last "/" or "\" in `path`; all of it when there is none.
+std::string_view FileNameOf(std::string_view path);
 
 // Marks the entry of the program's own code into a service for the lifetime of the
 // object. Nested entries (a service calling a service) keep the outermost place.
