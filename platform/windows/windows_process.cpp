@@ -35,6 +35,25 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& environment) {
   return block;
 }
 
+// The program that the system's own search finds for a bare name: SearchPathW through
+// its folders (the program's, the system's, the current one, PATH), ".exe" added to a
+// name without an extension. CreateProcessW alone would look in the current folder
+// only. A name that the search does not find stays as it is, so that its start is
+// refused like that of any other interpreter that is not there.
+std::wstring SearchedProgramOf(const std::wstring& name) {
+  std::wstring found(MAX_PATH, L'\0');
+  DWORD length = SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(found.size()),
+                             found.data(), nullptr);
+  if (length >= found.size()) {
+    found.resize(length);
+    length = SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(found.size()),
+                         found.data(), nullptr);
+  }
+  if (length == 0 || length >= found.size()) return name;
+  found.resize(length);
+  return found;
+}
+
 }  // namespace
 
 std::string InterpreterOf(const std::vector<std::string>& environment) {
@@ -46,6 +65,15 @@ std::string InterpreterOf(const std::vector<std::string>& environment) {
     root = systemRoot->substr(systemRoot->find('=') + 1);
   }
   return root + "\\System32\\cmd.exe";
+}
+
+InterpreterName InterpreterNameOf(std::string_view value) {
+  // No Windows file name holds a double quote, so one at either end can only be the
+  // quoting of a path with blanks, which the command line adds again by itself.
+  if (!value.empty() && value.front() == '"') value.remove_prefix(1);
+  if (!value.empty() && value.back() == '"') value.remove_suffix(1);
+  bool bare = !value.empty() && value.find_first_of("\\/:") == std::string_view::npos;
+  return {std::string(value), bare};
 }
 
 std::string CommandLineOf(const std::string& interpreter, std::string_view argumentText) {
@@ -91,8 +119,10 @@ std::vector<std::string> WindowsProcess::ProgramEnvironment() {
 
 StartOutcome WindowsProcess::RunInterpreter(std::string_view argumentText) {
   std::vector<std::string> environment = ProgramEnvironment();
-  std::wstring interpreter = WideOf(InterpreterOf(environment));
-  std::wstring line = WideOf(CommandLineOf(InterpreterOf(environment), argumentText));
+  InterpreterName name = InterpreterNameOf(InterpreterOf(environment));
+  std::wstring interpreter = WideOf(name.program);
+  if (name.bare) interpreter = SearchedProgramOf(interpreter);
+  std::wstring line = WideOf(CommandLineOf(Utf8Of(interpreter), argumentText));
   std::wstring block = EnvironmentBlock(CommandEnvironmentOf(std::move(environment)));
 
   STARTUPINFOW startup{};

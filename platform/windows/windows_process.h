@@ -3,7 +3,9 @@
 //
 // The interpreter is the environment's ComSpec, whose name is matched without regard
 // to case (Windows environment names are case-insensitive), else
-// %SystemRoot%\System32\cmd.exe. The argument text is the interpreter's own form
+// %SystemRoot%\System32\cmd.exe. Double quotes around its value are taken off, and a
+// bare name without a folder is completed by the system's search for a program, as the
+// command prompt would find it. The argument text is the interpreter's own form
 // already: the command line is the interpreter's path in double quotes, then a blank
 // and the argument text ("/C " and the command) when there is one. The command's
 // environment is the program's own, except that PATHEXT begins with .BAT;.CMD: the
@@ -23,8 +25,22 @@
 
 namespace z27::windows {
 
-// The interpreter's path for `environment` ("NAME=value" strings).
+// The interpreter as `environment` ("NAME=value" strings) names it: ComSpec's value as it
+// stands (quotes and all), else the cmd.exe of SystemRoot (C:\Windows without one).
 std::string InterpreterOf(const std::vector<std::string>& environment);
+
+// The program an interpreter value names: `program` is the value without a double
+// quote at its start and one at its end; `bare` is true when it is a name without a
+// folder or drive (no "\", "/" or ":"), which the system's program search must complete.
+// A value that is empty or only quotes names nothing: an empty program, not bare, whose
+// start is refused like that of any interpreter that is not there.
+struct InterpreterName {
+  std::string program;
+  bool bare = false;
+
+  bool operator==(const InterpreterName&) const = default;
+};
+InterpreterName InterpreterNameOf(std::string_view value);
 
 // The interpreter's command line: "<interpreter>", then " " and the argument text when
 // it is not empty.
@@ -37,10 +53,12 @@ std::vector<std::string> CommandEnvironmentOf(std::vector<std::string> environme
 
 class WindowsProcess : public ProcessPort {
  public:
-  // Runs the interpreter with CommandLineOf(InterpreterOf(ProgramEnvironment()), argumentText)
-  // in CommandEnvironmentOf(ProgramEnvironment()), its standard handles and console the
-  // program's, and waits until it has ended. OutOfMemory when CreateProcessW fails for
-  // lack of memory, Refused when it fails otherwise.
+  // Runs the program of InterpreterNameOf(InterpreterOf(ProgramEnvironment())), a bare
+  // name as the system's search finds it (unchanged where it finds nothing), with
+  // CommandLineOf(that program, argumentText) in CommandEnvironmentOf(ProgramEnvironment()),
+  // its standard handles and console the program's, and waits until it has ended.
+  // OutOfMemory when CreateProcessW fails for lack of memory, Refused when it fails
+  // otherwise.
   StartOutcome RunInterpreter(std::string_view argumentText) override;
 
   // The program's environment, from GetEnvironmentStringsW, as UTF-8; the entries of

@@ -85,15 +85,30 @@ class Run:
         self.returncode, self.stdout, self.stderr = returncode, stdout, stderr
 
 
-def run_redirected(cwd, stdin=b"", args=(), program=None, env=None, timeout=30):
+def windows_path(path):
+    """The Windows name of a Unix path: the prefix's drive Z: is the Unix root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_redirected(cwd, stdin=b"", args=(), program=None, env=None, timeout=30, comspec=None):
     """Runs z27.exe under wine (or `program` natively) with standard input from a file
-    holding `stdin` and standard output and error into files. Returns a Run."""
+    holding `stdin` and standard output and error into files. Returns a Run.
+
+    With `comspec`, z27.exe runs with that ComSpec value (quotes and all). Wine sets
+    ComSpec from its registry over the Unix environment's, so a batch file outside `cwd`
+    sets the value and then starts z27.exe."""
     work = tempfile.mkdtemp(prefix="z27-redir-")
     try:
         paths = [os.path.join(work, name) for name in ("in", "out", "err")]
         with open(paths[0], "wb") as f:
             f.write(stdin)
         command = [program, *args] if program else [loader(), Z27, *args]
+        if comspec is not None and not program:
+            start = os.path.join(work, "START.BAT")
+            with open(start, "w", newline="") as f:
+                f.write("@set ComSpec=%s\r\n@\"%s\" %s\r\n"
+                        % (comspec, windows_path(Z27), " ".join(args)))
+            command = [loader(), "cmd", "/c", windows_path(start)]
         full_env = wine_env() if not program else dict(os.environ)
         full_env.update(env or {})
         with open(paths[0], "rb") as i, open(paths[1], "wb") as o, open(paths[2], "wb") as e:
