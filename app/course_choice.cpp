@@ -15,30 +15,31 @@ constexpr std::string_view kPrompt = "      Enter the number of the course you w
 
 }  // namespace
 
-void CourseSelection::ChooseCourse() {
+void CourseSelection::ChooseCourse(const CourseTable& table) {
+  TextConsole& console = services_.console;
   for (;;) {
     std::string answer;
     // The prompt goes below the menu; Enter alone writes it again on the same row.
-    int16_t promptRow = s_.console.CursorRow();
+    int16_t promptRow = console.CursorRow();
     while (answer.empty()) {
-      s_.console.MoveCursor(promptRow, 1);
-      answer = s_.answers.ReadAnswer(kPrompt);
+      console.MoveCursor(promptRow, 1);
+      answer = services_.answers.ReadAnswer(kPrompt);
     }
     NumberResult number = ParseNumericPrefix(answer);
     if (number.status == ConversionStatus::Ok) {
       WholeNumberResult choice = RoundToInt16(number.value);
       if (choice.status == ConversionStatus::Ok && choice.value >= 1 &&
-          choice.value <= courseCount) {
-        const std::string& course = CourseTable[static_cast<size_t>(choice.value)];
-        s_.files.RenameFile(course, course.substr(0, 8) + ".Z27");
+          choice.value <= table.courseCount) {
+        const std::string& course = table.slots[static_cast<size_t>(choice.value)];
+        services_.files.RenameFile(course, course.substr(0, 8) + ".Z27");
         return;
       }
     }
     // Not a course on the menu: show the menu again and ask below it.
-    ShowCourseMenu();
+    ShowCourseMenu(table);
   }
 }
 
-void CourseSelection::LaunchGame() { s_.commands.RunCommand("GOLF"); }
+void CourseSelection::LaunchGame() { services_.commands.RunCommand("GOLF"); }
 
 }  // namespace z27

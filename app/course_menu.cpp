@@ -21,8 +21,8 @@ static_assert(kCellFormat.size() == 16);
 
 }  // namespace
 
-void CourseSelection::ShowCourseMenu() {
-  TextConsole& console = s_.console;
+void CourseSelection::ShowCourseMenu(const CourseTable& table) {
+  TextConsole& console = services_.console;
   console.ClearScreen();
   console.TabToColumn(15);
   console.PrintText("");
@@ -38,16 +38,16 @@ void CourseSelection::ShowCourseMenu() {
   console.PrintText("");
   console.PrintText(kRule);
   console.EndLine();
-  for (int first = 1; first <= courseCount; first += 5) {
+  for (int first = 1; first <= table.courseCount; first += 5) {
     // A row of up to five cells, written by statements of two, two and one cell; all
     // but the row's last statement leave the line open.
-    int cells = std::min(5, courseCount - first + 1);
+    int cells = std::min(5, table.courseCount - first + 1);
     for (int start = 0; start < cells; start += 2) {
       console.PrintUsing(kCellFormat);
       for (int k = start; k < std::min(start + 2, cells); ++k) {
         console.PrintText("");
         console.PrintInteger(static_cast<int16_t>(first + k));
-        console.PrintText(CourseTable[static_cast<size_t>(first + k)]);
+        console.PrintText(table.slots[static_cast<size_t>(first + k)]);
       }
       if (start + 2 < cells) {
         console.EndStatement();

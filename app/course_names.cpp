@@ -25,23 +25,26 @@ bool ActiveCourse(const std::string& padded) { return padded.compare(9, 3, "Z27"
 
 std::string InactiveCourse(const std::string& padded) { return padded.substr(0, 8) + ".Z20"; }
 
-void CourseSelection::ScanCourses() {
-  CollectCourseNames();
-  NormaliseCourseNames();
-  SortCourseNames();
+std::optional<CourseTable> CourseSelection::ScanCourses() {
+  std::optional<CourseTable> table = CollectCourseNames();
+  if (table) {
+    NormaliseCourseNames(*table);
+    SortCourseNames(*table);
+  }
+  return table;
 }
 
-void CourseSelection::NormaliseCourseNames() {
-  for (int j = 1; j <= courseCount; ++j) {
-    std::string& slot = CourseTable[static_cast<size_t>(j)];
+void CourseSelection::NormaliseCourseNames(CourseTable& table) {
+  for (int j = 1; j <= table.courseCount; ++j) {
+    std::string& slot = table.slots[static_cast<size_t>(j)];
     slot = PaddedCourseName(slot);
     if (ActiveCourse(slot)) {
       Deactivate(slot);
       slot = InactiveCourse(slot);
     }
   }
-  for (const std::string& name : surplusActive_) Deactivate(PaddedCourseName(name));
-  surplusActive_.clear();
+  for (const std::string& name : table.surplusActive) Deactivate(PaddedCourseName(name));
+  table.surplusActive.clear();
 }
 
 // Renames the active course to its inactive name. The search delivers one name for
@@ -49,16 +52,17 @@ void CourseSelection::NormaliseCourseNames() {
 // and is renamed the same way, which the system refuses with "File already exists",
 // since its inactive name is now taken: no file stays active unseen.
 void CourseSelection::Deactivate(const std::string& padded) {
-  s_.files.RenameFile(padded, InactiveCourse(padded));
-  while (s_.files.OrdinaryFileExists(padded)) s_.files.RenameFile(padded, InactiveCourse(padded));
+  FileRenamer& files = services_.files;
+  files.RenameFile(padded, InactiveCourse(padded));
+  while (files.OrdinaryFileExists(padded)) files.RenameFile(padded, InactiveCourse(padded));
 }
 
-void CourseSelection::SortCourseNames() {
+void CourseSelection::SortCourseNames(CourseTable& table) {
   // Names compare byte by byte as unsigned codes, so the blanks of a short base sort
   // before any character of a longer one. Equal names are the same text: any correct
   // sort gives the same table.
-  auto first = CourseTable.begin() + 1;
-  std::sort(first, first + courseCount);
+  auto first = table.slots.begin() + 1;
+  std::sort(first, first + table.courseCount);
 }
 
 }  // namespace z27

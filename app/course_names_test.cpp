@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/course_selection.h"
@@ -34,14 +36,22 @@ class ScanTest : public ::testing::Test {
     return text + std::string(80 - text.size(), ' ');
   }
 
-  // Runs a routine; tells how it ended: "returned", "ended" (EndProgram), or the
-  // number of its run-time error.
-  template <typename Routine>
-  std::string Outcome(Routine routine) {
+  // Runs a step; tells how it ended: "returned", "ended" (the step found that the run
+  // ends: no game, no courses), or the number of its run-time error. The course table
+  // that a scan gives is kept in `table`.
+  template <typename Step>
+  std::string Outcome(Step step) {
     try {
-      routine();
-    } catch (const ProcessEnded&) {
-      return "ended";
+      using Result = decltype(step());
+      if constexpr (std::is_same_v<Result, bool>) {
+        return step() ? "returned" : "ended";
+      } else if constexpr (std::is_same_v<Result, std::optional<CourseTable>>) {
+        std::optional<CourseTable> scanned = step();
+        if (!scanned) return "ended";
+        table = *scanned;
+      } else {
+        step();
+      }
     } catch (const RunTimeFailure& failure) {
       return std::to_string(failure.number);
     }
@@ -49,10 +59,10 @@ class ScanTest : public ::testing::Test {
   }
 
   Names Slots() const {
-    return Names(selection.CourseTable.begin() + 1,
-                 selection.CourseTable.begin() + 1 + selection.courseCount);
+    return Names(table.slots.begin() + 1, table.slots.begin() + 1 + table.courseCount);
   }
 
+  CourseTable table;
   MemoryFileSystem files;
   TestServices services{files};
   TextConsole& console = services.console;
@@ -63,7 +73,7 @@ TEST_F(ScanTest, TheGameUnderAnyExtensionPassesTheCheckSilently) {
   for (const char* game : {"GOLF.BAT", "GOLF.EXE", "GOLF", "golf.com"}) {
     files.entries.clear();
     files.Add("ABC.Z20").Add(game);
-    EXPECT_EQ(Outcome([&] { selection.CheckGamePresent(); }), "returned") << game;
+    EXPECT_EQ(Outcome([&] { return selection.CheckGamePresent(); }), "returned") << game;
   }
   EXPECT_EQ(Row(1), Line(""));
   EXPECT_EQ(console.Row(), 1);
@@ -72,7 +82,7 @@ TEST_F(ScanTest, TheGameUnderAnyExtensionPassesTheCheckSilently) {
 
 TEST_F(ScanTest, WithoutTheGameTheMessageStandsOnRowsOneToFourAndTheRunEnds) {
   files.Add("GOLF", EntryKind::Directory).Add("ABC.Z27").Add("GOLFER.EXE");
-  EXPECT_EQ(Outcome([&] { selection.CheckGamePresent(); }), "ended");
+  EXPECT_EQ(Outcome([&] { return selection.CheckGamePresent(); }), "ended");
   EXPECT_EQ(Row(1), Line(""));
   EXPECT_EQ(Row(2), Line("No GOLF.EXE file was found, this program must be run in"));
   EXPECT_EQ(Row(3), Line("the directory that contains GOLF.EXE and the courses."));
@@ -84,7 +94,7 @@ TEST_F(ScanTest, WithoutTheGameTheMessageStandsOnRowsOneToFourAndTheRunEnds) {
 
 TEST_F(ScanTest, WithoutCoursesTheMessageStandsOnRowsOneAndTwoAndNothingIsRenamed) {
   files.Add("GOLF.EXE").Add("K.Z20", EntryKind::Directory).Add("ABC.Z30");
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "ended");
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "ended");
   EXPECT_EQ(Row(1), Line("No ZAVO-27 courses were found, this program must be run in"));
   EXPECT_EQ(Row(2), Line("the directory that contains the .Z20 or Z27 courses."));
   EXPECT_EQ(console.Row(), 3);
@@ -94,7 +104,7 @@ TEST_F(ScanTest, WithoutCoursesTheMessageStandsOnRowsOneAndTwoAndNothingIsRename
 
 TEST_F(ScanTest, TheCollectionKeepsDirectoryOrderAndEndsWithOneEmptyLine) {
   files.Add("BB.Z20").Add("GOLF.EXE").Add("A.Z2");
-  EXPECT_EQ(Outcome([&] { selection.CollectCourseNames(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
   EXPECT_EQ(Slots(), (Names{"BB.Z20", "A.Z2"}));
   EXPECT_EQ(console.Row(), 2);
   EXPECT_EQ(Row(1), Line(""));
@@ -102,8 +112,8 @@ TEST_F(ScanTest, TheCollectionKeepsDirectoryOrderAndEndsWithOneEmptyLine) {
 
 TEST_F(ScanTest, OneCourse) {
   files.Add("ABC.Z27");
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
-  EXPECT_EQ(selection.courseCount, 1);
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(table.courseCount, 1);
   EXPECT_EQ(Slots(), Names{"ABC     .Z20"});
   EXPECT_EQ(files.Names(), Names{"ABC.Z20"});
 }
@@ -111,7 +121,7 @@ TEST_F(ScanTest, OneCourse) {
 TEST_F(ScanTest, TheScanPadsDeactivatesAndSorts) {
   files.Add("B.Z20").Add("A1.Z27").Add("A.Z21").Add("AB.Z2").Add("ABCDEFGH.Z27").Add("GOLF.EXE");
   files.Add("x.z27");
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
   EXPECT_EQ(Slots(), (Names{"A       .Z21", "A1      .Z20", "AB      .Z2", "ABCDEFGH.Z20",
                             "B       .Z20", "X       .Z20"}));
   EXPECT_EQ(files.Names(),
@@ -142,24 +152,24 @@ TEST_F(ScanTest, SortOrdersByBytesOfThePaddedNames) {
        {"A       .Z20", "B       .Z20", "B       .Z20", "C       .Z20"}},
   };
   for (const auto& [before, after] : cases) {
-    selection.courseCount = static_cast<int16_t>(before.size());
-    std::copy(before.begin(), before.end(), selection.CourseTable.begin() + 1);
-    selection.SortCourseNames();
+    table.courseCount = static_cast<int16_t>(before.size());
+    std::copy(before.begin(), before.end(), table.slots.begin() + 1);
+    CourseSelection::SortCourseNames(table);
     EXPECT_EQ(Slots(), after);
   }
 }
 
 TEST_F(ScanTest, ARefusedDeactivationStopsTheRunAndWhatWasRenamedStaysRenamed) {
   files.Add("AAA.Z27").Add("ABC.Z27").Add("ABC.Z20").Add("ZZZ.Z27");
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "58");
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "58");
   EXPECT_EQ(files.Names(), (Names{"AAA.Z20", "ABC.Z27", "ABC.Z20", "ZZZ.Z27"}));
 }
 
 TEST_F(ScanTest, ACourseRemovedBeforeItsRenameIsFileNotFound) {
   files.Add("AAA.Z27").Add("ABC.Z27");
-  EXPECT_EQ(Outcome([&] { selection.CollectCourseNames(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
   files.entries.pop_back();  // another process removes ABC.Z27
-  EXPECT_EQ(Outcome([&] { selection.NormaliseCourseNames(); }), "53");
+  EXPECT_EQ(Outcome([&] { selection.NormaliseCourseNames(table); }), "53");
   EXPECT_EQ(files.Names(), Names{"AAA.Z20"});
 }
 
@@ -174,14 +184,14 @@ TEST_F(ScanTest, AnActiveTwinStopsTheRunAndNothingIsRenamedOverAnything) {
     for (const std::string& name : before) twins.Add(name);
     TestServices twinServices(twins);
     CourseSelection scan{twinServices.Get()};
-    EXPECT_EQ(Outcome([&] { scan.ScanCourses(); }), "58") << before[0];
+    EXPECT_EQ(Outcome([&] { return scan.ScanCourses(); }), "58") << before[0];
     EXPECT_EQ(twins.Names(), after) << before[0];
   }
 }
 
 TEST_F(ScanTest, InactiveTwinsAndADirectoryTwinLeaveTheScanAsItWas) {
   files.Add("ABC.Z27").Add("abc.z27", EntryKind::Directory).Add("DEF.Z20").Add("def.z20");
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
   EXPECT_EQ(files.Names(), (Names{"ABC.Z20", "abc.z27", "DEF.Z20", "def.z20"}));
   EXPECT_EQ(Slots(), (Names{"ABC     .Z20", "DEF     .Z20"}));
 }
@@ -189,7 +199,7 @@ TEST_F(ScanTest, InactiveTwinsAndADirectoryTwinLeaveTheScanAsItWas) {
 TEST_F(ScanTest, ADeviceFailureDuringTheCollectionEndsTheRun) {
   files.Add("AAA.Z27").Add("ABC.Z27");
   files.ioErrorAfter = 1;
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "57");
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "57");
   EXPECT_TRUE(files.renames.empty());
 }
 
@@ -198,8 +208,8 @@ TEST_F(ScanTest, AtMostAHundredCoursesAreListedButNoSurplusCourseStaysActive) {
     std::string base = "C" + std::to_string(1000 - n);
     files.Add(base + (n % 2 == 0 ? ".Z27" : ".Z20"));
   }
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "returned");
-  EXPECT_EQ(selection.courseCount, 100);
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(table.courseCount, 100);
   for (const std::string& name : files.Names()) EXPECT_EQ(name.substr(5), "Z20") << name;
   // The listed ones are the first hundred in directory order, sorted.
   Names expected;
@@ -216,15 +226,15 @@ TEST_F(ScanTest, AtMostAHundredCoursesAreListedButNoSurplusCourseStaysActive) {
 TEST_F(ScanTest, ASurplusCourseThatCannotBeDeactivatedStopsTheRunAfterTheListedOnes) {
   for (int n = 1; n <= 100; ++n) files.Add("C" + std::to_string(n) + ".Z20");
   files.Add("A.Z27").Add("S.Z27").Add("S.Z20");
-  EXPECT_EQ(Outcome([&] { selection.ScanCourses(); }), "58");
+  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "58");
   EXPECT_EQ(files.renames, (Names{"A.Z27>A.Z20"}));
   EXPECT_EQ(files.entries[101].name, "S.Z27");
 }
 
 TEST_F(ScanTest, ACourseCountBeyondTheIntegerRangeStillListsAHundred) {
   for (int n = 0; n < 33000; ++n) files.Add("C" + std::to_string(n) + ".Z20");
-  EXPECT_EQ(Outcome([&] { selection.CollectCourseNames(); }), "returned");
-  EXPECT_EQ(selection.courseCount, 100);
+  EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
+  EXPECT_EQ(table.courseCount, 100);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The course selection: the program's own logic, run once from top to bottom.
 //
-// The routines take no arguments and return nothing; they share the course table and
-// the course count, and reach the machine only through the services they are given.
-// Run() is the program flow; it never returns, since every run ends through the
-// program end (EndProgram, a run-time error report, or the break stop).
+// The steps reach the machine only through the services they are given. They share
+// nothing but the course table, which the scan makes and the steps after it take. Run()
+// is the program flow; every end of the run (the program end after the game or after a
+// discovery message, a run-time error report, the break stop) comes back to it, and it
+// returns the exit code.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,36 +31,42 @@ struct Services {
   ProgramEnd& end;
 };
 
+// The courses that the scan found.
+struct CourseTable {
+  // Slot k holds the course shown with number k; slot 0 is never used.
+  std::array<std::string, 101> slots;
+  // The number of courses in the slots, at most 100.
+  int16_t courseCount = 0;
+  // Active courses beyond slot 100: not listed, but made inactive after the listed ones
+  // all the same, so that no course but the chosen one is ever active.
+  std::vector<std::string> surplusActive;
+};
+
 class CourseSelection {
  public:
-  explicit CourseSelection(const Services& services) : s_(services) {}
+  explicit CourseSelection(const Services& services) : services_(services) {}
 
-  // The program flow: prepare the screen and the table, find the game and the courses,
-  // show the menu, take the choice, run the game, end.
-  [[noreturn]] void Run();
+  // The program flow: prepare the screen, find the game and the courses, show the menu,
+  // take the choice, run the game, end. The exit code of the end.
+  int Run();
 
   // The steps of the flow, in the order it calls them.
-  void CheckGamePresent();
-  void ScanCourses();
-  void CollectCourseNames();
-  void NormaliseCourseNames();
-  void SortCourseNames();
-  void ShowCourseMenu();
-  void ChooseCourse();
+  // Whether the game is there; when it is not, its message has been written.
+  bool CheckGamePresent();
+  // The courses, their names padded, every active one made inactive, in order; nothing
+  // when there is none (its message has been written).
+  std::optional<CourseTable> ScanCourses();
+  std::optional<CourseTable> CollectCourseNames();
+  void NormaliseCourseNames(CourseTable& table);
+  static void SortCourseNames(CourseTable& table);
+  void ShowCourseMenu(const CourseTable& table);
+  void ChooseCourse(const CourseTable& table);
   void LaunchGame();
-
-  // Slot k holds the course shown with number k; slot 0 is never used.
-  std::array<std::string, 101> CourseTable;
-  // Before the scan the table's upper bound, 100; after it the number of courses.
-  int16_t courseCount = 100;
 
  private:
   void Deactivate(const std::string& padded);
 
-  Services s_;
-  // Active courses beyond slot 100: not listed, but made inactive after the listed ones
-  // all the same, so that no course but the chosen one is ever active.
-  std::vector<std::string> surplusActive_;
+  Services services_;
 };
 
 }  // namespace z27

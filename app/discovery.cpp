@@ -6,7 +6,6 @@
 #include "app/course_selection.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
-#include "services/system/program_end.h"
 
 namespace z27 {
 namespace {
@@ -32,45 +31,49 @@ void PrintLine(TextConsole& console, const char* text) {
 
 }  // namespace
 
-void CourseSelection::CheckGamePresent() {
+bool CourseSelection::CheckGamePresent() {
+  TextConsole& console = services_.console;
   int16_t status = 0;
-  s_.search.FindFirstEntry(SearchPattern("GOLF.*"), kOrdinaryFiles, status);
-  if (status == 0) return;  // only the game's existence matters, not its name
-  PrintLine(s_.console, "");
-  PrintLine(s_.console, "No GOLF.EXE file was found, this program must be run in");
-  PrintLine(s_.console, "the directory that contains GOLF.EXE and the courses.");
-  PrintLine(s_.console, "");
-  s_.end.EndProgram();
+  services_.search.FindFirstEntry(SearchPattern("GOLF.*"), kOrdinaryFiles, status);
+  if (status == 0) return true;  // only the game's existence matters, not its name
+  PrintLine(console, "");
+  PrintLine(console, "No GOLF.EXE file was found, this program must be run in");
+  PrintLine(console, "the directory that contains GOLF.EXE and the courses.");
+  PrintLine(console, "");
+  return false;
 }
 
-void CourseSelection::CollectCourseNames() {
+std::optional<CourseTable> CourseSelection::CollectCourseNames() {
+  TextConsole& console = services_.console;
+  DirectorySearch& search = services_.search;
   int16_t status = 0;
-  s_.search.FindFirstEntry(SearchPattern("*.Z2?"), kOrdinaryFiles, status);
+  search.FindFirstEntry(SearchPattern("*.Z2?"), kOrdinaryFiles, status);
   if (status != 0) {
-    PrintLine(s_.console, "No ZAVO-27 courses were found, this program must be run in");
-    PrintLine(s_.console, "the directory that contains the .Z20 or Z27 courses.");
-    s_.end.EndProgram();
+    PrintLine(console, "No ZAVO-27 courses were found, this program must be run in");
+    PrintLine(console, "the directory that contains the .Z20 or Z27 courses.");
+    return std::nullopt;
   }
-  surplusActive_.clear();
-  CourseTable[1] = FoundName(s_.search);
+  CourseTable table;
+  table.slots[1] = FoundName(search);
   int k = 2;
   while (status == 0) {
-    s_.search.FindNextEntry(status);
+    search.FindNextEntry(status);
     if (status != 0) {
-      s_.console.EndLine();
+      console.EndLine();
       break;
     }
-    std::string name = FoundName(s_.search);
+    std::string name = FoundName(search);
     if (k <= kTableSlots) {
-      CourseTable[static_cast<size_t>(k)] = std::move(name);
+      table.slots[static_cast<size_t>(k)] = std::move(name);
     } else if (ActiveCourse(PaddedCourseName(name))) {
       // Not listed, but it must not stay active beside the course the user chooses;
       // it is renamed once the search is over, after the listed courses.
-      surplusActive_.push_back(std::move(name));
+      table.surplusActive.push_back(std::move(name));
     }
     ++k;
   }
-  courseCount = static_cast<int16_t>(k - 1 < kTableSlots ? k - 1 : kTableSlots);
+  table.courseCount = static_cast<int16_t>(k - 1 < kTableSlots ? k - 1 : kTableSlots);
+  return table;
 }
 
 }  // namespace z27

@@ -94,9 +94,8 @@ int main(int argc, char** argv) {
 
   posix::PosixFileSystem fileSystem;
   posix::PosixProcess processes(terminal ? terminal->InputFd() : -1);
-  posix::PosixSystemPort system(startUp.outputIsConsole ? nullptr : &standardOutput);
 
-  RunProgram(PlatformParts{size, renderer.get(), startUp, standardOutput, standardInput,
-                           std::move(makeKeys), fileSystem, processes,
-                           teletype ? nullptr : terminal.get(), system});
+  return RunProgram(PlatformParts{size, renderer.get(), startUp, standardOutput, standardInput,
+                                  std::move(makeKeys), fileSystem, processes,
+                                  teletype ? nullptr : terminal.get()});
 }

@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
 
   windows::WindowsFileSystem fileSystem;
   windows::WindowsProcess processes;
-  windows::WindowsSystemPort system(startUp.outputIsConsole ? nullptr : &standardOutput);
 
-  RunProgram(PlatformParts{size, display.get(), startUp, standardOutput, standardInput,
-                           std::move(makeKeys), fileSystem, processes, console.get(), system});
+  return RunProgram(PlatformParts{size, display.get(), startUp, standardOutput, standardInput,
+                                  std::move(makeKeys), fileSystem, processes, console.get()});
 }

@@ -8,7 +8,7 @@
 
 namespace z27 {
 
-void RunProgram(const PlatformParts& parts) {
+int RunProgram(const PlatformParts& parts) {
   const StartUpRecord& startUp = parts.startUp;
   OutputSink* redirected = startUp.outputIsConsole ? nullptr : &parts.standardOutput;
   TextConsole console(ConsoleSetup{parts.size.width, parts.size.height, parts.display, redirected});
@@ -20,10 +20,10 @@ void RunProgram(const PlatformParts& parts) {
   DirectorySearch search(parts.fileSystem);
   FileRenamer files(parts.fileSystem);
   CommandLauncher commands(CommandLauncherSetup{console, parts.terminal, parts.processes});
-  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal, parts.system, startUp});
+  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal, startUp});
 
   CourseSelection selection(Services{console, search, files, answers, commands, end});
-  selection.Run();
+  return selection.Run();
 }
 
 }  // namespace z27

@@ -3,8 +3,8 @@
 //
 // A composition root opens the platform's terminal or console, decides the screen
 // model's size and the start-up record, builds the platform's objects and hands them
-// to RunProgram, which builds the services over them and runs the course selection.
-// RunProgram never returns: every run ends through the program end.
+// to RunProgram, which builds the services over them, runs the course selection and
+// returns its exit code for the composition root to return.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,6 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/screen_size.h"
-#include "platform/system_port.h"
 #include "platform/terminal.h"
 #include "services/console/text_console.h"
 #include "services/system/program_end.h"
@@ -35,11 +34,10 @@ struct PlatformParts {
   FileSystem& fileSystem;             // the current directory
   ProcessPort& processes;             // the command interpreter
   TerminalModes* terminal = nullptr;  // its modes around a command and at the end; may be nullptr
-  SystemPort& system;                 // ends the process
 };
 
 // Builds the console, the answer input, the file services, the command launch and the
-// program end over `parts` and runs the course selection.
-[[noreturn]] void RunProgram(const PlatformParts& parts);
+// program end over `parts` and runs the course selection; its exit code.
+int RunProgram(const PlatformParts& parts);
 
 }  // namespace z27

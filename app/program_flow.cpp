@@ -1,4 +1,5 @@
-// The program flow: the frame that calls the course selection's steps in order.
+// The program flow: the frame that calls the course selection's steps in order, and
+// the one place where every end of the run comes back to.
 #include "app/course_selection.h"
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
@@ -6,22 +7,22 @@
 
 namespace z27 {
 
-void CourseSelection::Run() {
+int CourseSelection::Run() {
+  ProgramEnd& end = services_.end;
   try {
-    s_.console.HideKeyLine();
-    courseCount = 100;
-    CourseTable.fill(std::string());
-    s_.console.ClearScreen();
-    CheckGamePresent();
-    ScanCourses();
-    ShowCourseMenu();
-    ChooseCourse();
+    services_.console.HideKeyLine();
+    services_.console.ClearScreen();
+    if (!CheckGamePresent()) return end.EndProgram();
+    std::optional<CourseTable> table = ScanCourses();
+    if (!table) return end.EndProgram();
+    ShowCourseMenu(*table);
+    ChooseCourse(*table);
     LaunchGame();
-    s_.end.EndProgram();
+    return end.EndProgram();
   } catch (const RunTimeFailure& failure) {
-    s_.end.ReportRunTimeError(failure);
+    return end.ReportRunTimeError(failure);
   } catch (const BreakRequested&) {
-    s_.end.StopOnBreak();
+    return end.StopOnBreak();
   }
 }
 

@@ -153,11 +153,11 @@ ScanResult Scan(const std::string& directory) {
   CourseSelection selection{services.Get()};
   ScanResult result{"returned", {}};
   try {
-    selection.ScanCourses();
-    result.slots.assign(selection.CourseTable.begin() + 1,
-                        selection.CourseTable.begin() + 1 + selection.courseCount);
-  } catch (const ProcessEnded&) {
-    result.outcome = "ended";
+    if (std::optional<CourseTable> table = selection.ScanCourses()) {
+      result.slots.assign(table->slots.begin() + 1, table->slots.begin() + 1 + table->courseCount);
+    } else {
+      result.outcome = "ended";
+    }
   } catch (const RunTimeFailure& failure) {
     result.outcome = std::to_string(failure.number);
   }

@@ -86,13 +86,14 @@ void CourseMenu(TextConsole& console, int courses) {
   TestServices unused(noFiles);
   CourseSelection selection(
       Services{console, unused.search, unused.files, unused.answers, unused.commands, unused.end});
+  CourseTable table;
   for (int n = 1; n <= courses; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "C%04d   .Z20", n);
-    selection.CourseTable[static_cast<size_t>(n)] = name;
+    table.slots[static_cast<size_t>(n)] = name;
   }
-  selection.courseCount = static_cast<int16_t>(courses);
-  selection.ShowCourseMenu();
+  table.courseCount = static_cast<int16_t>(courses);
+  selection.ShowCourseMenu(table);
 }
 
 void Prompt(TextConsole& console) {

@@ -120,10 +120,4 @@ bool StandardInputBytes::TakeWaitingLineFeed() {
   return true;
 }
 
-void PosixSystemPort::EndProcess(int exitCode) {
-  if (output_ != nullptr) output_->Flush();
-  std::fflush(nullptr);  // what --help and --version print through the C library
-  _exit(exitCode);
-}
-
 }  // namespace z27::posix

@@ -1,11 +1,11 @@
-// The process on a POSIX system: how it ends, and its standard input and output where
-// they are not the terminal.
+// The process on a POSIX system: its standard input and output where they are not the
+// terminal.
 //
 // StandardOutputSink queues what the program prints to redirected standard output and
 // writes it out at Flush; a write that fails (a closed pipe, a full disk) is dropped and
-// the run goes on. StandardInputBytes reads redirected standard input one byte per read
-// system call, so that what the answer does not take is left for the game. The
-// PosixSystemPort ends the process with an exit code after the queued output is out.
+// the run goes on; what is still queued when it goes away is written then.
+// StandardInputBytes reads redirected standard input one byte per read system call, so
+// that what the answer does not take is left for the game.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 
 #include "platform/key_source.h"
 #include "platform/output_sink.h"
-#include "platform/system_port.h"
 
 namespace z27::posix {
 
@@ -29,6 +28,9 @@ class StandardOutputSink : public OutputSink {
   // the process: the program ignores SIGPIPE from its start (InstallSignalHandlers,
   // terminal_guard.h).
   explicit StandardOutputSink(int fd = 1);
+  ~StandardOutputSink() override { Flush(); }
+  StandardOutputSink(const StandardOutputSink&) = delete;
+  StandardOutputSink& operator=(const StandardOutputSink&) = delete;
   // Queues the bytes; a large queue is written out at once, as Flush does.
   void Write(std::string_view bytes) override;
   // Writes everything queued, across interruptions and short writes. On a failure the
@@ -64,17 +66,6 @@ class StandardInputBytes : public ByteSource {
   int fd_;
   bool teletype_;
   bool echoed_;
-};
-
-class PosixSystemPort : public SystemPort {
- public:
-  // output (may be nullptr) is flushed before the process ends.
-  explicit PosixSystemPort(OutputSink* output = nullptr) : output_(output) {}
-  // Flushes the output and ends the process at once with exitCode: no destructors run.
-  [[noreturn]] void EndProcess(int exitCode) override;
-
- private:
-  OutputSink* output_;
 };
 
 }  // namespace z27::posix

@@ -178,20 +178,16 @@ TEST(StandardInputBytes, ClosedInputHasEnded) {
   EXPECT_EQ(bytes.ReadByte(), std::nullopt);
 }
 
-TEST(PosixSystemPort, EndProcessSendsTheQueuedOutputAndEndsWithTheCode) {
+// What is still queued when the sink goes away (the program's entry returns) is written.
+TEST(StandardOutputSink, WritesWhatIsQueuedWhenItGoesAway) {
   Pipe out;
-  int status = InChild([&] {
-    out.CloseRead();
+  {
     StandardOutputSink sink(out.write);
-    PosixSystemPort system(&sink);
     sink.Write("\nFile not found\n");
-    system.EndProcess(0);
-  });
+    EXPECT_FALSE(out.Readable());
+  }
   out.CloseWrite();
   EXPECT_EQ(out.ReadAll(), "\nFile not found\n");
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(WEXITSTATUS(InChild([] { PosixSystemPort().EndProcess(7); })), 7);
 }
 
 }  // namespace

@@ -66,10 +66,4 @@ bool StandardInput::TakeWaitingLineFeed() {
   }
 }
 
-void WindowsSystemPort::EndProcess(int exitCode) {
-  if (output_ != nullptr) output_->Flush();
-  std::fflush(nullptr);  // what --help and --version print through the C library
-  ExitProcess(static_cast<UINT>(exitCode));
-}
-
 }  // namespace z27::windows

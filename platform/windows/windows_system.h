@@ -1,12 +1,12 @@
-// The process on Windows: how it ends, and its standard input and output where they
-// are not the console.
+// The process on Windows: its standard input and output where they are not the
+// console.
 //
 // A standard handle is the console when GetConsoleMode succeeds on it. StandardOutput
 // queues what the program prints to redirected standard output, whose lines end with the
 // platform's CR LF, and writes it out at Flush; a failed write is
-// dropped and the run goes on. StandardInput reads redirected standard input one byte
-// per ReadFile, so that what the answer does not take is left for the game.
-// WindowsSystemPort ends the process with an exit code after the queued output is out.
+// dropped and the run goes on; what is still queued when it goes away is written then.
+// StandardInput reads redirected standard input one byte per ReadFile, so that what
+// the answer does not take is left for the game.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 
 #include "platform/key_source.h"
 #include "platform/output_sink.h"
-#include "platform/system_port.h"
 
 namespace z27::windows {
 
@@ -26,6 +25,9 @@ bool IsConsole(unsigned long standardHandle);
 class StandardOutput : public OutputSink {
  public:
   StandardOutput();
+  ~StandardOutput() override { Flush(); }
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
   void Write(std::string_view bytes) override;
   void Flush() override;
   // CR LF, the line end of Windows text.
@@ -51,16 +53,6 @@ class StandardInput : public ByteSource {
 
  private:
   void* handle_;
-};
-
-class WindowsSystemPort : public SystemPort {
- public:
-  explicit WindowsSystemPort(OutputSink* output = nullptr) : output_(output) {}
-  // Flushes the output and ends the process at once with exitCode.
-  [[noreturn]] void EndProcess(int exitCode) override;
-
- private:
-  OutputSink* output_;
 };
 
 }  // namespace z27::windows

@@ -266,7 +266,10 @@ void TextConsole::ReclaimConsole(TerminalPosition displayCursor) {
 }
 
 void TextConsole::RestoreConsole() {
-  if (!drawn_) return;
+  if (!drawn_) {
+    if (setup_.redirectedOutput != nullptr) setup_.redirectedOutput->Flush();
+    return;
+  }
   // The bottom row goes back to blank, whatever a command or the user put there.
   keyLineShown_ = false;
   DrawKeyLine();

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cassert>
-#include <cstdlib>
 
 namespace z27 {
 namespace {
@@ -95,12 +94,12 @@ ProgramEnd::ProgramEnd(const ProgramEndSetup& setup) : setup_(setup) {
   assert(setup_.startUp.outputIsConsole != setup_.console.OutputRedirected());
 }
 
-void ProgramEnd::EndProgram() {
+int ProgramEnd::EndProgram() {
   endsAfterFailure_ = false;
-  RunEndSequence();
+  return RunEndSequence();
 }
 
-void ProgramEnd::ReportRunTimeError(const RunTimeFailure& failure) {
+int ProgramEnd::ReportRunTimeError(const RunTimeFailure& failure) {
   endsAfterFailure_ = true;
   // The line end comes even at the start of a line, so that an empty line then stands
   // above the report.
@@ -108,28 +107,24 @@ void ProgramEnd::ReportRunTimeError(const RunTimeFailure& failure) {
   text += ReportLine(failure.number, failure.place);
   text += kLineEnd;
   Write(text);
-  RunEndSequence();
+  return RunEndSequence();
 }
 
-void ProgramEnd::StopOnBreak() {
+int ProgramEnd::StopOnBreak() {
   if (setup_.keys != nullptr) setup_.keys->DiscardTypeAhead();
   endsAfterFailure_ = true;
   // The answer input has left the cursor after the text typed so far.
   Write(CatalogueText(kBreakKey));
-  RunEndSequence();
+  return RunEndSequence();
 }
 
-void ProgramEnd::RunEndSequence() {
+int ProgramEnd::RunEndSequence() {
   // The program holds no file open at any of its ends: nothing to close.
   const StartUpRecord& startUp = setup_.startUp;
   if (endsAfterFailure_ && startUp.inputIsConsole && startUp.outputIsConsole) AskForKey();
   setup_.console.RestoreConsole();
   if (setup_.terminal != nullptr) setup_.terminal->LeaveRawMode();
-  setup_.system.EndProcess(0);
-  // Not reached: EndProcess never returns. GCC 12 does not see that through the
-  // virtual call and warns that this [[noreturn]] function returns (clang does not);
-  // and should a system port ever return, the process still ends here.
-  std::abort();
+  return 0;
 }
 
 void ProgramEnd::AskForKey() {

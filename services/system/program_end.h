@@ -7,8 +7,8 @@
 // ends after a failure and both standard input and standard output are the terminal,
 // the key prompt "Hit any key to return to system" and a wait for any key; then the
 // console's bottom row blanked and its cursor shown in the start-up shape; then the
-// terminal back in the mode it had at start; then the process ends, always with exit
-// code 0. None of them returns.
+// terminal back in the mode it had at start. Each returns the exit code, always 0, for
+// the program flow to return: the process ends when the program's entry returns it.
 //
 // The texts of this module do not go through the console's print statements: when
 // standard output is the terminal they go onto the screen from the console position
@@ -25,7 +25,6 @@
 #include <string_view>
 
 #include "platform/key_source.h"
-#include "platform/system_port.h"
 #include "platform/terminal.h"
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
@@ -70,7 +69,6 @@ struct ProgramEndSetup {
   TextConsole& console;
   KeySource* keys = nullptr;          // the terminal's keys; nullptr without a terminal
   TerminalModes* terminal = nullptr;  // left out of raw mode at the end; may be nullptr
-  SystemPort& system;                 // ends the process
   StartUpRecord startUp;
 };
 
@@ -80,20 +78,20 @@ class ProgramEnd {
   explicit ProgramEnd(const ProgramEndSetup& setup);
 
   // The orderly end: no text; exit code 0.
-  [[noreturn]] void EndProgram();
+  int EndProgram();
   // A line end, the report line, a line end, then the end sequence with the key prompt
   // (when both standard input and output are the terminal); exit code 0.
-  [[noreturn]] void ReportRunTimeError(const RunTimeFailure& failure);
+  int ReportRunTimeError(const RunTimeFailure& failure);
   // Discards the keys typed ahead, writes "*Break*" where the cursor stands, then the
   // end sequence with the key prompt (when both standard input and output are the
   // terminal); exit code 0.
-  [[noreturn]] void StopOnBreak();
+  int StopOnBreak();
 
   // The idle steps counted between the key prompt and the wait for the key.
   static constexpr int kPauseSteps = 200 * 1000;
 
  private:
-  [[noreturn]] void RunEndSequence();
+  int RunEndSequence();
   void AskForKey();
   void Write(std::string_view text);
 

@@ -12,7 +12,6 @@
 #include "tests/support/fake_terminal.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/string_sink.h"
-#include "tests/support/throwing_system.h"
 
 namespace z27 {
 namespace {
@@ -65,22 +64,14 @@ class ProgramEndTest : public ::testing::Test {
     console_->HideKeyLine();
     console_->ClearScreen();
     end_ = std::make_unique<ProgramEnd>(ProgramEndSetup{
-        *console_, &keys_, &terminal_, system_, StartUpRecord{inputIsConsole, outputIsConsole}});
+        *console_, &keys_, &terminal_, StartUpRecord{inputIsConsole, outputIsConsole}});
   }
 
-  // Runs one of the ends; gives its exit code.
-  int End(const std::function<void(ProgramEnd&)>& how) {
-    try {
-      how(*end_);
-    } catch (const ProcessEnded& ended) {
-      return ended.exitCode;
-    }
-    ADD_FAILURE() << "the end returned";
-    return -1;
-  }
+  // Runs one of the ends; gives the exit code it returns.
+  int End(const std::function<int(ProgramEnd&)>& how) { return how(*end_); }
   int ReportFailure(int number = 58) {
     return End([&](ProgramEnd& end) {
-      end.ReportRunTimeError(RunTimeFailure{static_cast<uint8_t>(number), kPlace});
+      return end.ReportRunTimeError(RunTimeFailure{static_cast<uint8_t>(number), kPlace});
     });
   }
 
@@ -90,7 +81,6 @@ class ProgramEndTest : public ::testing::Test {
   std::vector<std::string> log_;
   FakeKeys keys_{log_};
   LoggingTerminal terminal_{log_};
-  ThrowingSystem system_;
   StringSink sink_;
   std::unique_ptr<TextConsole> console_;
   std::unique_ptr<ProgramEnd> end_;
@@ -175,7 +165,7 @@ TEST_F(ProgramEndTest, BreakFollowsTheTypedTextAndAsksForAKey) {
   Start();
   console().MoveCursor(7, 1);
   console().PrintText("Enter the number of the course you want to play, and press ENTER ? 12");
-  EXPECT_EQ(End([](ProgramEnd& end) { end.StopOnBreak(); }), 0);
+  EXPECT_EQ(End([](ProgramEnd& end) { return end.StopOnBreak(); }), 0);
   EXPECT_EQ(Row(console(), 7),
             Line("Enter the number of the course you want to play, and press ENTER ? 12*Break*"));
   EXPECT_EQ(Row(console(), 8), Line(kPrompt));
@@ -186,7 +176,7 @@ TEST_F(ProgramEndTest, BreakFollowsTheTypedTextAndAsksForAKey) {
 TEST_F(ProgramEndTest, BreakWithRedirectedOutputWritesBreakAfterTheTypedText) {
   Start(true, false);
   console().PrintText("? 12");
-  EXPECT_EQ(End([](ProgramEnd& end) { end.StopOnBreak(); }), 0);
+  EXPECT_EQ(End([](ProgramEnd& end) { return end.StopOnBreak(); }), 0);
   EXPECT_EQ(sink_.text, "? 12*Break*");
 }
 
@@ -208,7 +198,7 @@ TEST_F(ProgramEndTest, OrderlyEndWritesNothingBlanksTheBottomRowAndShowsTheCurso
   console().EndLine();
   console().ToggleKeyLine();
   ASSERT_NE(Row(console(), 25), kBlankRow);
-  EXPECT_EQ(End([](ProgramEnd& end) { end.EndProgram(); }), 0);
+  EXPECT_EQ(End([](ProgramEnd& end) { return end.EndProgram(); }), 0);
   EXPECT_EQ(Row(console(), 1), Line("GOLF: done"));
   EXPECT_EQ(Row(console(), 2), kBlankRow);
   EXPECT_EQ(Row(console(), 25), kBlankRow);
@@ -219,11 +209,11 @@ TEST_F(ProgramEndTest, OrderlyEndWritesNothingBlanksTheBottomRowAndShowsTheCurso
 }
 
 TEST_F(ProgramEndTest, EveryEndHasExitCodeZeroWithAndWithoutTerminal) {
-  const std::vector<std::function<void(ProgramEnd&)>> ends = {
-      [](ProgramEnd& end) { end.EndProgram(); },
-      [](ProgramEnd& end) { end.StopOnBreak(); },
+  const std::vector<std::function<int(ProgramEnd&)>> ends = {
+      [](ProgramEnd& end) { return end.EndProgram(); },
+      [](ProgramEnd& end) { return end.StopOnBreak(); },
       [](ProgramEnd& end) {
-        end.ReportRunTimeError(RunTimeFailure{62, {}});
+        return end.ReportRunTimeError(RunTimeFailure{62, {}});
       },
   };
   for (bool input : {false, true}) {
@@ -240,7 +230,7 @@ TEST_F(ProgramEndTest, WorksWithoutKeysOrTerminal) {
   console_ = std::make_unique<TextConsole>(ConsoleSetup{});
   console_->ClearScreen();
   end_ = std::make_unique<ProgramEnd>(
-      ProgramEndSetup{*console_, nullptr, nullptr, system_, StartUpRecord{true, true}});
+      ProgramEndSetup{*console_, nullptr, nullptr, StartUpRecord{true, true}});
   EXPECT_EQ(ReportFailure(53), 0);
   EXPECT_EQ(Row(console(), 4), Line(kPrompt));
   EXPECT_TRUE(log_.empty());

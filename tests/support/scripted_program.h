@@ -7,7 +7,7 @@
 // and the program writes onto the screen (Row). With Standard::Redirected both are
 // redirected: the answers are the bytes of Input and what the program prints is
 // Output. The command interpreter records the argument text of every start and reports
-// `outcome`; the program end throws ProcessEnded instead of ending the process.
+// `outcome`.
 #pragma once
 
 #include <functional>
@@ -31,7 +31,6 @@
 #include "tests/support/screen_dump.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/string_sink.h"
-#include "tests/support/throwing_system.h"
 
 namespace z27 {
 
@@ -61,7 +60,7 @@ class ScriptedProgram {
         search_(files),
         renamer_(files),
         commands_(CommandLauncherSetup{console_, nullptr, processes}),
-        end_(ProgramEndSetup{console_, redirected_ ? nullptr : &keys_, nullptr, system_,
+        end_(ProgramEndSetup{console_, redirected_ ? nullptr : &keys_, nullptr,
                              StartUpRecord{!redirected_, !redirected_}}),
         selection_(Services{console_, search_, renamer_, answers_, commands_, end_}) {}
 
@@ -73,13 +72,11 @@ class ScriptedProgram {
   // Presses keys in one burst.
   void Press(std::initializer_list<PcKey> keys) { keys_.Burst(keys); }
 
-  // Runs the program flow until the process ends; its exit code. Nothing when the
-  // program waited for a key that the script does not hold.
+  // Runs the program flow until it ends; its exit code. Nothing when the program
+  // waited for a key that the script does not hold.
   std::optional<int> Run() {
     try {
-      selection_.Run();
-    } catch (const ProcessEnded& ended) {
-      return ended.exitCode;
+      return selection_.Run();
     } catch (const std::runtime_error&) {  // the scripted keyboard has no more keys
       return std::nullopt;
     }
@@ -100,7 +97,6 @@ class ScriptedProgram {
   DirectorySearch search_;
   FileRenamer renamer_;
   CommandLauncher commands_;
-  ThrowingSystem system_;
   ProgramEnd end_;
   CourseSelection selection_;
 };

@@ -1,8 +1,9 @@
 // For the course selection's tests: every service it needs, in memory, over a given
-// file system. The program end throws ProcessEnded instead of ending the process; the
-// keyboard has no keys and no command can be started.
+// file system. The keyboard has no keys (a wait for one throws std::runtime_error) and
+// no command can be started.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,20 +12,18 @@
 #include "platform/file_system.h"
 #include "platform/key_source.h"
 #include "platform/process.h"
-#include "platform/system_port.h"
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/rename_file.h"
 #include "services/system/program_end.h"
 #include "services/system/run_command.h"
-#include "tests/support/throwing_system.h"
 
 namespace z27 {
 
 class NoKeys : public KeySource {
  public:
-  PcKey ReadKey() override { throw ProcessEnded{-1}; }
+  PcKey ReadKey() override { throw std::runtime_error("no keys"); }
   bool KeyWaiting() override { return false; }
   void DiscardTypeAhead() override {}
 };
@@ -46,8 +45,7 @@ struct TestServices {
   AnswerInput answers{console, &keys, nullptr};
   NoProcesses processes;
   CommandLauncher commands{CommandLauncherSetup{console, nullptr, processes}};
-  ThrowingSystem system;
-  ProgramEnd end{ProgramEndSetup{console, nullptr, nullptr, system, StartUpRecord{false, true}}};
+  ProgramEnd end{ProgramEndSetup{console, nullptr, nullptr, StartUpRecord{false, true}}};
 };
 
 }  // namespace z27
