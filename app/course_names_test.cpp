@@ -76,8 +76,8 @@ TEST_F(ScanTest, TheGameUnderAnyExtensionPassesTheCheckSilently) {
     EXPECT_EQ(Outcome([&] { return selection.CheckGamePresent(); }), "returned") << game;
   }
   EXPECT_EQ(Row(1), Line(""));
-  EXPECT_EQ(console.Row(), 1);
-  EXPECT_EQ(console.Column(), 1);
+  EXPECT_EQ(console.Position().row, 1);
+  EXPECT_EQ(console.Position().column, 1);
 }
 
 TEST_F(ScanTest, WithoutTheGameTheMessageStandsOnRowsOneToFourAndTheRunEnds) {
@@ -87,8 +87,8 @@ TEST_F(ScanTest, WithoutTheGameTheMessageStandsOnRowsOneToFourAndTheRunEnds) {
   EXPECT_EQ(Row(2), Line("No GOLF.EXE file was found, this program must be run in"));
   EXPECT_EQ(Row(3), Line("the directory that contains GOLF.EXE and the courses."));
   EXPECT_EQ(Row(4), Line(""));
-  EXPECT_EQ(console.Row(), 5);
-  EXPECT_EQ(console.Column(), 1);
+  EXPECT_EQ(console.Position().row, 5);
+  EXPECT_EQ(console.Position().column, 1);
   EXPECT_TRUE(files.renames.empty());
 }
 
@@ -97,8 +97,8 @@ TEST_F(ScanTest, WithoutCoursesTheMessageStandsOnRowsOneAndTwoAndNothingIsRename
   EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "ended");
   EXPECT_EQ(Row(1), Line("No ZAVO-27 courses were found, this program must be run in"));
   EXPECT_EQ(Row(2), Line("the directory that contains the .Z20 or Z27 courses."));
-  EXPECT_EQ(console.Row(), 3);
-  EXPECT_EQ(console.Column(), 1);
+  EXPECT_EQ(console.Position().row, 3);
+  EXPECT_EQ(console.Position().column, 1);
   EXPECT_TRUE(files.renames.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(ScanTest, TheCollectionKeepsDirectoryOrderAndEndsWithOneEmptyLine) {
   files.Add("BB.Z20").Add("GOLF.EXE").Add("A.Z2");
   EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
   EXPECT_EQ(Slots(), (Names{"BB.Z20", "A.Z2"}));
-  EXPECT_EQ(console.Row(), 2);
+  EXPECT_EQ(console.Position().row, 2);
   EXPECT_EQ(Row(1), Line(""));
 }
 

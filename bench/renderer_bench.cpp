@@ -22,6 +22,7 @@
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"
 #include "services/files/memory_file_system.h"
+#include "tests/support/console_probe.h"
 #include "tests/support/test_services.h"
 
 namespace z27 {
@@ -99,7 +100,7 @@ void CourseMenu(TextConsole& console, int courses) {
 void Prompt(TextConsole& console) {
   int row = console.CursorRow();
   console.MoveCursor(static_cast<int16_t>(row), 1);
-  console.WriteToScreen("      Enter the number of the course you wish to play => ");
+  console.WriteMessage("      Enter the number of the course you wish to play => ");
 }
 
 // --- The scenes -------------------------------------------------------------------------
@@ -229,7 +230,7 @@ std::vector<Scene> Scenes(const TerminalDescription& description) {
          int row = b.console.CursorRow();
          b.console.MoveCursor(static_cast<int16_t>(row), 1);
          // Waiting for the answer, as the program is when the paste arrives.
-         b.console.ShowCursor(CursorShape::Underline);
+         ConsoleProbe::ShowCursor(b.console, CursorShape::Underline);
          b.console.Present();
        },
        [](Bench& b) {

@@ -85,8 +85,8 @@ void ReadAll(std::string_view input, size_t consoleIndex) {
   } catch (const z27::BreakRequested&) {
     Require(input.find('\x03') != std::string_view::npos);
   }
-  Require(console.Row() >= 1 && console.Row() <= console.Height());
-  Require(console.Column() >= 1 && console.Column() <= console.Width() + 1);
+  Require(console.Position().row >= 1 && console.Position().row <= console.Height());
+  Require(console.Position().column >= 1 && console.Position().column <= console.Width() + 1);
 }
 
 }  // namespace

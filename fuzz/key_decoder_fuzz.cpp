@@ -20,6 +20,7 @@
 #include "platform/posix/key_decoder.h"
 #include "services/console/line_editor.h"
 #include "services/console/text_console.h"
+#include "tests/support/console_probe.h"
 
 // A quarantine of freed memory of 16 MB still holds that of many inputs for the
 // use-after-free checks, and keeps the allocator from touching new pages all the time,
@@ -76,8 +77,8 @@ void CheckLimits(const z27::LineEditor& editor, const z27::TextConsole& console)
   Require(editor.Cursor() <= editor.Text().size());
   Require(editor.Group().size() <= z27::LineEditor::kGroupLimit);
   Require(editor.Text().find('\0') == std::string::npos);
-  Require(console.Row() >= 1 && console.Row() <= console.Height());
-  Require(console.Column() >= 1 && console.Column() <= console.Width());
+  Require(console.Position().row >= 1 && console.Position().row <= console.Height());
+  Require(console.Position().column >= 1 && console.Position().column <= console.Width());
 }
 
 // One key as the answer input handles it; groups are placed after every third key so
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   z27::TextConsole& console = ConsoleFor(setup);
   int width = console.Width();
   int height = console.Height();
-  console.SetPosition(1 + (setup >> 4) % (height - 1), 1 + (setup >> 4) * 5 % width);
+  ConsoleProbe::SetPosition(console, 1 + (setup >> 4) % (height - 1), 1 + (setup >> 4) * 5 % width);
   z27::LineEditor editor;
   z27::LineView view(console, true);
   view.Start();

@@ -141,7 +141,7 @@ void AnswerInput::EndLine(const std::string& line) {
     console_.LineEndedByEcho();
     return;
   }
-  console_.WriteToRedirectedOutput(line);
+  console_.WriteMessage(line);
   console_.NewLine();
   if (keys_ != nullptr) console_.NewLineOnScreen();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/pc_keys.h"
 #include "services/errors/run_time_error.h"
+#include "tests/support/console_probe.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/string_sink.h"
@@ -44,7 +45,7 @@ class AnswerInputTest : public ::testing::Test {
 
   void SetUp() override { console.ClearScreen(); }
   std::string Row(int row) const { return TrimmedScreenRow(console.screen(), row); }
-  std::pair<int, int> Cursor() const { return {console.Row(), console.Column()}; }
+  std::pair<int, int> Cursor() const { return {console.Position().row, console.Position().column}; }
 };
 
 TEST_F(AnswerInputTest, ReturnsTheItemAfterStartingANewLine) {
@@ -163,12 +164,12 @@ TEST_F(AnswerInputTest, CtrlTTogglesTheFunctionKeyLine) {
   keys.Burst({kCtrlT});
   keys.Burst({kEnter});
   EXPECT_EQ(input.ReadAnswer("? "), "4");
-  EXPECT_TRUE(console.KeyLineShown());
+  EXPECT_TRUE(ConsoleProbe::KeyLineShown(console));
   EXPECT_EQ(Row(25).substr(0, 10), "1       2 ");
   keys.Burst({kCtrlT});
   keys.Burst({kEnter});
   input.ReadAnswer("? ");
-  EXPECT_FALSE(console.KeyLineShown());
+  EXPECT_FALSE(ConsoleProbe::KeyLineShown(console));
   EXPECT_EQ(Row(25), "");
 }
 
@@ -276,7 +277,7 @@ TEST(AnswerInputRedirectedTest, TheEndOfInputBeforeALineEndIsError62AtTheCallers
     EXPECT_EQ(failure.place, PlaceOf(where));
   }
   EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "? 12");
-  EXPECT_EQ(console.Column(), 5);
+  EXPECT_EQ(console.Position().column, 5);
 }
 
 TEST(AnswerInputRedirectedTest, TheCursorGoesToTheEndOfTheTextAtTheEndOfInput) {
@@ -285,7 +286,7 @@ TEST(AnswerInputRedirectedTest, TheCursorGoesToTheEndOfTheTextAtTheEndOfInput) {
   StringBytes bytes("abcd\x1d\x1d");  // Ctrl-] is Left
   AnswerInput input{console, nullptr, &bytes};
   EXPECT_THROW(input.ReadAnswer(""), RunTimeFailure);
-  EXPECT_EQ(console.Column(), 5);
+  EXPECT_EQ(console.Position().column, 5);
 }
 
 TEST(AnswerInputRedirectedTest, RedirectedOutputGetsThePromptTheAnswerAndALineEnd) {
@@ -300,7 +301,7 @@ TEST(AnswerInputRedirectedTest, RedirectedOutputGetsThePromptTheAnswerAndALineEn
   // What was typed on the keyboard is shown on the screen, each line ended there.
   EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "1,2");
   EXPECT_EQ(TrimmedScreenRow(console.screen(), 2), "5");
-  EXPECT_EQ(console.Row(), 3);
+  EXPECT_EQ(console.Position().row, 3);
 }
 
 TEST(AnswerInputRedirectedTest, WithBothRedirectedTheScreenIsLeftAlone) {
@@ -312,8 +313,8 @@ TEST(AnswerInputRedirectedTest, WithBothRedirectedTheScreenIsLeftAlone) {
   EXPECT_EQ(input.ReadAnswer("? "), "42");
   EXPECT_EQ(sink.text, "? 42\n");
   EXPECT_EQ(TrimmedScreenRow(console.screen(), 1), "");
-  EXPECT_EQ(console.Row(), 1);
-  EXPECT_EQ(console.Column(), 1);
+  EXPECT_EQ(console.Position().row, 1);
+  EXPECT_EQ(console.Position().column, 1);
 }
 
 // A teletype has shown the typed line and its line end itself: redirected output (the

@@ -300,14 +300,14 @@ void LineView::MoveTo(size_t index, std::string_view text) {
 // end of the text) is written again, which takes it to column 1 of the next row,
 // scrolling if needed, and the cursor steps back onto that cell.
 void LineView::LeavePendingWrap(std::string_view text, size_t cursor) {
-  if (aboveTop_ > 0 || console_.Column() != console_.Width() + 1) return;
+  if (aboveTop_ > 0 || console_.Position().column != console_.Width() + 1) return;
   Write(cursor < text.size() ? static_cast<uint8_t>(text[cursor]) : ' ');
   StepLeft();
 }
 
 void LineView::StepLeft() {
-  int row = console_.Row();
-  int column = console_.Column();
+  int row = console_.Position().row;
+  int column = console_.Position().column;
   if (aboveTop_ > 0 || (column == 1 && row == console_.ScrollTop())) {
     ++aboveTop_;  // moving left never scrolls
   } else if (column > 1) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
+#include "tests/support/console_probe.h"
 #include "tests/support/screen_dump.h"
 
 namespace z27 {
@@ -210,8 +211,8 @@ TEST(LineEditorTest, TheKeyTable) {
     EXPECT_EQ(typist.Row(1), c.row) << c.name;
     EXPECT_EQ(typist.beeps, c.beeps) << c.name;
     // The screen cursor stands on the cell of the cursor index.
-    EXPECT_EQ(typist.console.Row(), 1) << c.name;
-    EXPECT_EQ(typist.console.Column(), 3 + static_cast<int>(c.cursor)) << c.name;
+    EXPECT_EQ(typist.console.Position().row, 1) << c.name;
+    EXPECT_EQ(typist.console.Position().column, 3 + static_cast<int>(c.cursor)) << c.name;
   }
 }
 
@@ -286,7 +287,7 @@ class LineViewTest : public ::testing::Test {
 
   void StartAt(int row, int column) {
     console.ClearScreen();
-    console.SetPosition(row, column);
+    ConsoleProbe::SetPosition(console, row, column);
     view.Start();
   }
   void Type(std::string_view text) {
@@ -303,7 +304,7 @@ class LineViewTest : public ::testing::Test {
     }
   }
   std::string Row(int row) const { return ScreenRow(console.screen(), row); }
-  std::pair<int, int> Cursor() const { return {console.Row(), console.Column()}; }
+  std::pair<int, int> Cursor() const { return {console.Position().row, console.Position().column}; }
 };
 
 TEST_F(LineViewTest, TypingPastTheLastColumnContinuesOnTheNextRow) {
@@ -337,7 +338,7 @@ TEST_F(LineViewTest, TheCursorIsNeverLeftInThePendingWrap) {
 
 TEST_F(LineViewTest, APromptThatFillsTheRowStartsTheAnswerOnTheNextRow) {
   console.ClearScreen();
-  console.SetPosition(5, 81);
+  ConsoleProbe::SetPosition(console, 5, 81);
   view.Start();
   EXPECT_EQ(Cursor(), std::make_pair(6, 1));
   Type("x");
@@ -347,7 +348,7 @@ TEST_F(LineViewTest, APromptThatFillsTheRowStartsTheAnswerOnTheNextRow) {
 TEST_F(LineViewTest, WritingPastTheBottomScrollsTheScrollArea) {
   console.ClearScreen();
   console.PrintText("top");
-  console.SetPosition(24, 1);
+  ConsoleProbe::SetPosition(console, 24, 1);
   view.Start();
   Type(std::string(80, 'a'));
   // The text filled row 24 to its end: the cursor went to a new row 24.
@@ -379,7 +380,7 @@ TEST_F(LineViewTest, CellsTheTextNoLongerCoversBecomeBlank) {
 TEST_F(LineViewTest, TextToTheRightOfTheAnswerStays) {
   console.ClearScreen();
   console.PrintText("> old answer");
-  console.SetPosition(1, 3);
+  ConsoleProbe::SetPosition(console, 1, 3);
   view.Start();
   Type("12");
   EXPECT_EQ(Row(1).substr(0, 12), "> 12d answer");
@@ -400,8 +401,8 @@ TEST_F(LineViewTest, OnAScreenTooSmallForTheAnswerMovingLeftStaysOnTheScreen) {
   }
   edit.Apply(EditAction::Home);
   smallView.Show(edit.Text(), edit.Cursor());
-  EXPECT_EQ(small.Row(), 1);
-  EXPECT_EQ(small.Column(), 1);
+  EXPECT_EQ(small.Position().row, 1);
+  EXPECT_EQ(small.Position().column, 1);
   edit.Apply(EditAction::Delete);
   smallView.Show(edit.Text(), edit.Cursor());
   edit.Apply(EditAction::End);
@@ -411,8 +412,8 @@ TEST_F(LineViewTest, OnAScreenTooSmallForTheAnswerMovingLeftStaysOnTheScreen) {
   auto row = [&](int r) { return ScreenRow(small.screen(), r); };
   EXPECT_EQ(row(1), edit.Text().substr(120, 40));
   EXPECT_EQ(row(2), edit.Text().substr(160, 39) + " ");
-  EXPECT_EQ(small.Row(), 2);
-  EXPECT_EQ(small.Column(), 40);
+  EXPECT_EQ(small.Position().row, 2);
+  EXPECT_EQ(small.Position().column, 40);
 }
 
 TEST_F(LineViewTest, WithoutDrawingTheScreenIsLeftAlone) {

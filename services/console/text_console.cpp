@@ -1,5 +1,6 @@
 #include "services/console/text_console.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -10,7 +11,7 @@ namespace z27 {
 TextConsole::TextConsole(const ConsoleSetup& setup)
     : setup_(setup), screen_(setup.width, setup.height) {}
 
-// --- Characters and lines ------------------------------------------------------------
+// --- Characters, lines and messages ----------------------------------------------------
 
 void TextConsole::PutChar(uint8_t c) {
   if (OutputRedirected()) {
@@ -38,6 +39,15 @@ void TextConsole::NewLine() {
     WriteRedirectedChar('\n');
   } else {
     NewLineOnScreen();
+  }
+}
+
+void TextConsole::WriteMessage(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    // A carriage return and line feed pair is one line end.
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    PutChar(c);
   }
 }
 
@@ -252,15 +262,16 @@ void TextConsole::ReleaseConsole() {
   Present();
 }
 
-void TextConsole::ReclaimConsole(TerminalPosition displayCursor) {
-  assert(displayCursor.row >= 1 && displayCursor.row <= Height());
-  assert(displayCursor.column >= 1 && displayCursor.column <= Width());
-  row_ = displayCursor.row;
-  column_ = displayCursor.column;
+void TextConsole::ReclaimConsole(std::optional<TerminalPosition> displayCursor) {
+  if (displayCursor) {
+    // A terminal larger than the screen may answer beyond it.
+    row_ = std::clamp(displayCursor->row, 1, Height());
+    column_ = std::clamp(displayCursor->column, 1, Width());
+  }
   // What the command left on the terminal is not known; the model stops claiming
   // anything about it, so that nothing is drawn over it.
   screen_.Forget();
-  screen_.cursor = displayCursor;
+  screen_.cursor = TerminalPosition{row_, std::min(column_, Width())};
   if (setup_.display != nullptr) setup_.display->AssumeShown(screen_);
   screen_.cursorVisible = false;
 }
@@ -278,7 +289,7 @@ void TextConsole::RestoreConsole() {
   Present();
 }
 
-// --- For the answer input and the end sequence ---------------------------------------
+// --- The answer line's own operations -----------------------------------------------
 
 void TextConsole::SetPosition(int row, int column) {
   assert(row >= 1 && row <= Height() && column >= 1 && column <= Width() + 1);
@@ -287,25 +298,7 @@ void TextConsole::SetPosition(int row, int column) {
   column_ = column;
 }
 
-void TextConsole::WriteToScreen(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint8_t c = static_cast<uint8_t>(text[i]);
-    // A carriage return and line feed pair is one line end.
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    PutCharOnScreen(c);
-  }
-}
-
-void TextConsole::WriteToRedirectedOutput(std::string_view bytes) {
-  if (OutputRedirected()) setup_.redirectedOutput->Write(bytes);
-}
-
 void TextConsole::LineEndedByEcho() { redirectedColumn_ = 1; }
-
-std::string_view TextConsole::RedirectedLineEnd() const {
-  assert(OutputRedirected());
-  return setup_.redirectedOutput->LineEnd();
-}
 
 void TextConsole::ShowCursor(CursorShape shape) {
   screen_.cursorVisible = true;

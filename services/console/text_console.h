@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -58,52 +59,33 @@ class TextConsole {
   // An integer item of the open formatted statement (errors 5 and 13).
   void PrintInteger(int16_t value, std::source_location where = std::source_location::current());
 
-  // --- Characters and lines --------------------------------------------------------
+  // --- Characters, lines and messages ----------------------------------------------
   // One character at the cursor: CR and LF are a new line; every other code is stored
   // as a character (codes below 32 show their PC symbol) and moves the cursor on.
   // Both follow the redirection of standard output: while it is redirected, the
-  // character or line end goes there and the screen is left alone.
+  // character or line end goes there, as the platform's line end, and the screen is
+  // left alone.
   void PutChar(uint8_t c);
   void NewLine();
-  // The same on the screen, whatever the redirection (the answer line shows what is
-  // typed on the screen even when standard output is redirected).
-  void PutCharOnScreen(uint8_t c);
-  void NewLineOnScreen();
+  // A message of the program's own (the end's texts, the answer's echo) from the
+  // console position: every character as PutChar writes it, a CR LF pair as one line
+  // end.
+  void WriteMessage(std::string_view text);
 
   // --- Around a command and at the end ---------------------------------------------
   void ReleaseConsole();
-  // REQUIRES: 1 <= row <= H, 1 <= column <= W (the terminal's answer, clamped).
-  void ReclaimConsole(TerminalPosition displayCursor);
+  // After a command: `displayCursor` is where the terminal says the command left its
+  // cursor (taken into the screen where it lies beyond it); nothing when it did not
+  // say, and the console position stays where it was, a pending wrap included.
+  void ReclaimConsole(std::optional<TerminalPosition> displayCursor);
   void RestoreConsole();
 
-  // --- For the answer input and the end sequence -----------------------------------
+  // --- The console's state -----------------------------------------------------------
   int Width() const { return screen_.Width(); }
   int Height() const { return screen_.Height(); }
-  int ScrollTop() const { return 1; }
-  int ScrollBottom() const { return screen_.Height() - 1; }
-  bool KeyLineShown() const { return keyLineShown_; }
   bool OutputRedirected() const { return setup_.redirectedOutput != nullptr; }
   // The console position; column W + 1 is the pending wrap.
-  int Row() const { return row_; }
-  int Column() const { return column_; }
-  // Sets the console position without the range check of MoveCursor.
-  // REQUIRES: 1 <= row <= H, 1 <= column <= W + 1.
-  void SetPosition(int row, int column);
-  // Writes text to the screen at the console position as printed text, whatever the
-  // redirection: CR LF is one line end, a lone CR or LF is one too.
-  void WriteToScreen(std::string_view text);
-  // Writes bytes to redirected standard output; nothing when it is not redirected.
-  void WriteToRedirectedOutput(std::string_view bytes);
-  // The terminal of redirected standard output has ended the line there itself (it
-  // echoed a typed line and its line end): what follows starts in its column 1.
-  void LineEndedByEcho();
-  // The line end of redirected standard output, the platform's (output_sink.h).
-  // REQUIRES: OutputRedirected().
-  std::string_view RedirectedLineEnd() const;
-  // How the display's cursor looks while the program waits for a key.
-  void ShowCursor(CursorShape shape);
-  void HideCursor();
-  void Bell();
+  TerminalPosition Position() const { return TerminalPosition{row_, column_}; }
   // Shows the model on the terminal and sends redirected output; called before every
   // wait (a key, a command, the end).
   void Present();
@@ -111,6 +93,30 @@ class TextConsole {
   const Screen& screen() const { return screen_; }
 
  private:
+  // The answer line is part of the console: the answer input and its view draw what is
+  // typed on the screen whatever the redirection, place the console position and set
+  // the cursor's looks. ConsoleProbe (tests/support) gives the tests the same reach.
+  friend class AnswerInput;
+  friend class LineView;
+  friend struct ConsoleProbe;
+
+  int ScrollTop() const { return 1; }
+  int ScrollBottom() const { return screen_.Height() - 1; }
+  bool KeyLineShown() const { return keyLineShown_; }
+  // PutChar and NewLine on the screen, whatever the redirection.
+  void PutCharOnScreen(uint8_t c);
+  void NewLineOnScreen();
+  // Sets the console position without the range check of MoveCursor.
+  // REQUIRES: 1 <= row <= H, 1 <= column <= W + 1.
+  void SetPosition(int row, int column);
+  // The terminal of redirected standard output has ended the line there itself (it
+  // echoed a typed line and its line end): what follows starts in its column 1.
+  void LineEndedByEcho();
+  // How the display's cursor looks while the program waits for a key.
+  void ShowCursor(CursorShape shape);
+  void HideCursor();
+  void Bell();
+
   struct Field {
     enum Kind { None, Text, Number } kind = None;
     int width = 0;

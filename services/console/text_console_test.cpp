@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/errors/run_time_error.h"
+#include "tests/support/console_probe.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/string_sink.h"
 
@@ -20,7 +21,9 @@ struct Position {
   int column;
   friend bool operator==(const Position&, const Position&) = default;
 };
-Position At(const TextConsole& console) { return {console.Row(), console.Column()}; }
+Position At(const TextConsole& console) {
+  return {console.Position().row, console.Position().column};
+}
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -129,11 +132,11 @@ TEST_F(ConsoleTest, CursorRowInPendingWrap) {
     int16_t expected;
   } cases[] = {{10, 11}, {24, 24}, {25, 24}};
   for (const auto& c : cases) {
-    console.SetPosition(c.row, 81);
+    ConsoleProbe::SetPosition(console, c.row, 81);
     EXPECT_EQ(console.CursorRow(), c.expected) << c.row;
     EXPECT_EQ(At(console), (Position{c.row, 81}));
   }
-  console.SetPosition(10, 80);
+  ConsoleProbe::SetPosition(console, 10, 80);
   EXPECT_EQ(console.CursorRow(), 10);
 }
 
@@ -149,8 +152,8 @@ TEST_F(ConsoleTest, MoveCursorBounds) {
       {24, 81, false, false}, {25, 1, true, false},  {24, 1, true, true},
   };
   for (const auto& c : cases) {
-    if (console.KeyLineShown() != c.keyLineShown) console.ToggleKeyLine();
-    console.SetPosition(3, 7);
+    if (ConsoleProbe::KeyLineShown(console) != c.keyLineShown) console.ToggleKeyLine();
+    ConsoleProbe::SetPosition(console, 3, 7);
     if (c.valid) {
       console.MoveCursor(c.row, c.column);
       EXPECT_EQ(At(console), (Position{c.row, c.column}));
@@ -167,7 +170,7 @@ TEST_F(ConsoleTest, MoveCursorBounds) {
 }
 
 TEST_F(ConsoleTest, KeyLineShownAndHidden) {
-  console.SetPosition(5, 9);
+  ConsoleProbe::SetPosition(console, 5, 9);
   console.HideKeyLine();  // hidden already: nothing happens
   EXPECT_EQ(Row(console, 25), Blanks(80));
   console.ToggleKeyLine();
@@ -231,12 +234,22 @@ TEST(ConsoleRedirected, LinesEndWithThePlatformsLineEnd) {
   }
 }
 
-TEST_F(ConsoleTest, WriteToScreenTakesCrLfAsOneLineEnd) {
-  console.SetPosition(3, 5);
-  console.WriteToScreen("\r\nab\r\ncd");
+// A message takes CR LF, a lone CR and a lone LF each as one line end: on the screen a
+// new line, in redirected output the platform's line end.
+TEST_F(ConsoleTest, AMessageTakesCrLfAsOneLineEndOnTheScreenOrInRedirectedOutput) {
+  ConsoleProbe::SetPosition(console, 3, 5);
+  console.WriteMessage("\r\nab\r\ncd");
   EXPECT_EQ(At(console), (Position{5, 3}));
   EXPECT_EQ(Row(console, 4), "ab" + Blanks(78));
   EXPECT_EQ(Row(console, 5), "cd" + Blanks(78));
+
+  StringSink sink;
+  sink.lineEnd = "\r\n";
+  TextConsole redirected{ConsoleSetup{80, 25, nullptr, &sink}};
+  redirected.ClearScreen();
+  redirected.WriteMessage("\r\nFile not found\rx\n\xfe");
+  EXPECT_EQ(sink.text, "\r\nFile not found\r\nx\r\n\xfe");
+  EXPECT_EQ(Row(redirected, 1), Blanks(80));  // the screen is left alone
 }
 
 TEST_F(ConsoleTest, ControlCodesAreStoredAsCharacters) {
@@ -251,10 +264,10 @@ TEST_F(ConsoleTest, ControlCodesAreStoredAsCharacters) {
 
 TEST_F(ConsoleTest, RestoreConsoleBlanksTheKeyLineAndKeepsThePosition) {
   console.ToggleKeyLine();
-  console.SetPosition(7, 12);
+  ConsoleProbe::SetPosition(console, 7, 12);
   console.RestoreConsole();
   EXPECT_EQ(Row(console, 25), Blanks(80));
-  EXPECT_FALSE(console.KeyLineShown());
+  EXPECT_FALSE(ConsoleProbe::KeyLineShown(console));
   EXPECT_EQ(At(console), (Position{7, 12}));
   EXPECT_TRUE(console.screen().cursorVisible);
   EXPECT_EQ(console.screen().cursorShape, CursorShape::StartUp);
@@ -283,7 +296,7 @@ TEST_F(ConsoleTest, CellFormatLaysOutFieldsAndLiterals) {
     console.PrintText(c.name);
     console.EndStatement();
     EXPECT_EQ(Row(console, 1).substr(0, c.cell.size()), c.cell) << c.number;
-    EXPECT_EQ(console.Column(), static_cast<int>(c.cell.size()) + 1);
+    EXPECT_EQ(console.Position().column, static_cast<int>(c.cell.size()) + 1);
   }
 }
 
@@ -299,10 +312,10 @@ TEST_F(ConsoleTest, FiveCellsFillTheRowAndEndLineAddsNoEmptyRow) {
       }
       if (count < 5) {
         console.EndStatement();
-        EXPECT_EQ(console.Column(), 16 * count + 1);
+        EXPECT_EQ(console.Position().column, 16 * count + 1);
       }
     }
-    EXPECT_EQ(console.Column(), 81);
+    EXPECT_EQ(console.Position().column, 81);
     console.EndLine();
   }
   EXPECT_EQ(Row(console, 1),
@@ -317,7 +330,7 @@ TEST_F(ConsoleTest, StatementEndedAfterNumberHasWrittenTheLiteral) {
   console.PrintInteger(7);
   console.EndStatement();
   EXPECT_EQ(Row(console, 1).substr(0, 8), "    7 - ");
-  EXPECT_EQ(console.Column(), 9);
+  EXPECT_EQ(console.Position().column, 9);
   // A new statement starts the format afresh: its first field is a text field.
   console.PrintUsing(kCellFormat);
   console.PrintText("ab");

@@ -48,21 +48,6 @@ void AppendHex4(std::string& text, uint16_t value) {
   for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
 }
 
-// Redirected standard output ends its lines with the platform's line end: each CR LF
-// pair and each lone CR of the texts becomes one.
-std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      bytes += text[i];
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    bytes += lineEnd;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 std::string_view CatalogueText(uint16_t key) {
@@ -144,13 +129,6 @@ void ProgramEnd::AskForKey() {
   Write(kLineEnd);
 }
 
-void ProgramEnd::Write(std::string_view text) {
-  if (setup_.startUp.outputIsConsole) {
-    setup_.console.WriteToScreen(text);
-  } else {
-    TextConsole& console = setup_.console;
-    console.WriteToRedirectedOutput(WithLineEnds(text, console.RedirectedLineEnd()));
-  }
-}
+void ProgramEnd::Write(std::string_view text) { setup_.console.WriteMessage(text); }
 
 }  // namespace z27

@@ -76,7 +76,7 @@ class ProgramEndTest : public ::testing::Test {
   }
 
   TextConsole& console() { return *console_; }
-  Position At() const { return {console_->Row(), console_->Column()}; }
+  Position At() const { return {console_->Position().row, console_->Position().column}; }
 
   std::vector<std::string> log_;
   FakeKeys keys_{log_};

@@ -1,6 +1,5 @@
 #include "services/system/run_command.h"
 
-#include <algorithm>
 #include <cassert>
 #include <string_view>
 
@@ -42,9 +41,6 @@ void CommandLauncher::StepAside() {
 }
 
 void CommandLauncher::TakeBack() {
-  TextConsole& console = setup_.console;
-  int row = console.Row();
-  int column = console.Column();
   std::optional<TerminalPosition> left;
   if (setup_.terminal != nullptr) {
     // Raw mode first, so that the terminal's answer is neither echoed nor held back
@@ -52,16 +48,7 @@ void CommandLauncher::TakeBack() {
     setup_.terminal->EnterRawMode();
     left = setup_.terminal->QueryCursorPosition(kCursorAnswerMs);
   }
-  if (left) {
-    // A terminal larger than the screen may answer beyond it.
-    console.ReclaimConsole(TerminalPosition{std::clamp(left->row, 1, console.Height()),
-                                            std::clamp(left->column, 1, console.Width())});
-  } else {
-    // Without an answer the console position stays where it was, a pending wrap
-    // included.
-    console.ReclaimConsole(TerminalPosition{row, std::min(column, console.Width())});
-    console.SetPosition(row, column);
-  }
+  setup_.console.ReclaimConsole(left);
 }
 
 }  // namespace z27

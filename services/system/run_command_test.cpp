@@ -54,7 +54,7 @@ class RunCommandTest : public ::testing::Test {
     }
     return std::nullopt;
   }
-  Position At() const { return {console.Row(), console.Column()}; }
+  Position At() const { return {console.Position().row, console.Position().column}; }
 
   Log log;
   TextConsole console{ConsoleSetup{}};
