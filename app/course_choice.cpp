@@ -5,8 +5,8 @@
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
 #include "services/files/rename_file.h"
+#include "services/system/command_launcher.h"
 #include "services/system/number_conversion.h"
-#include "services/system/run_command.h"
 
 namespace z27 {
 namespace {

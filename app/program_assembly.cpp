@@ -4,7 +4,7 @@
 #include "services/console/answer_input.h"
 #include "services/files/directory_search.h"
 #include "services/files/rename_file.h"
-#include "services/system/run_command.h"
+#include "services/system/command_launcher.h"
 
 namespace z27 {
 

@@ -1,8 +1,8 @@
 // Processes: running the system's command interpreter until it has ended.
 //
-// The command launch (services/system/run_command.h) hands over the interpreter's
-// argument text as the program has always given it: empty (the interpreter alone, which
-// then waits for the user's own commands) or "/C " followed by the command. The port
+// The command launch (services/system/command_launcher.h) hands over the interpreter's
+// argument text as the program has always given it: "/C " followed by the command. The
+// port
 // decides which interpreter that is, turns the argument text into the interpreter's own
 // form and gives the command its environment; it never looks at how the command ended.
 // The POSIX implementation lives in platform/posix/posix_process.h; tests use doubles.
@@ -24,7 +24,7 @@ class ProcessPort {
  public:
   virtual ~ProcessPort() = default;
 
-  // Starts the command interpreter with `argumentText` ("" or "/C " and the command)
+  // Starts the command interpreter with `argumentText` ("/C " and the command)
   // and waits until it has ended. While it runs, the program ignores the break keys
   // and the signals that would interrupt it, and passes the terminating ones on to the
   // command; the command gets the system's default handling. A terminating signal that

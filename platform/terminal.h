@@ -5,7 +5,7 @@
 // is what the terminal database says about it: the control strings the renderer builds
 // its output from. Both serve the renderer (services/console/renderer.h) and the
 // platform's own key reader; a console that draws through an API of its own instead of
-// bytes implements the Display (services/console/screen.h) itself and needs neither.
+// bytes implements the Display (platform/screen.h) itself and needs neither.
 // TerminalModes is what the housekeeping around a command and at the end needs of any
 // terminal or console: its modes, and where its cursor stands. The POSIX implementation
 // lives in platform/posix/; tests use doubles.

@@ -1,6 +1,7 @@
 #include "platform/posix/interpreter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace z27::posix {
@@ -26,12 +27,8 @@ std::string InterpreterPath(const std::vector<std::string>& environment) {
 
 std::vector<std::string> InterpreterArguments(const std::string& path,
                                               std::string_view argumentText) {
-  std::vector<std::string> arguments{path};
-  if (BeginsWith(argumentText, kOneCommand)) {
-    arguments.push_back("-c");
-    arguments.emplace_back(argumentText.substr(kOneCommand.size()));
-  }
-  return arguments;
+  assert(BeginsWith(argumentText, kOneCommand));
+  return {path, "-c", std::string(argumentText.substr(kOneCommand.size()))};
 }
 
 std::vector<std::string> CommandEnvironment(std::vector<std::string> environment,

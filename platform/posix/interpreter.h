@@ -4,7 +4,7 @@
 // The interpreter is the program that the environment variable COMSPEC names (spelled
 // exactly so, the first such entry), else /bin/sh. The argument text "/C " and a
 // command becomes the two arguments "-c" and the command, the shell's own form of it;
-// an empty argument text starts the interpreter alone. The command's environment is
+// The command's environment is
 // the program's own, except that PATH begins with the current directory, written as
 // ".": the interpreter finds the game there before it looks along the search path, in
 // a directory of any name or length.
@@ -27,8 +27,8 @@ struct ProcessStart {
 // exactly, else "/bin/sh".
 std::string InterpreterPath(const std::vector<std::string>& environment);
 
-// The interpreter's argv: its path, then "-c" and the command for an argument text that
-// begins with "/C ", nothing more for an empty one.
+// The interpreter's argv: its path, then "-c" and the command of the argument text.
+// REQUIRES: argumentText begins with "/C ".
 std::vector<std::string> InterpreterArguments(const std::string& path,
                                               std::string_view argumentText);
 

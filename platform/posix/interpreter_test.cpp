@@ -31,7 +31,6 @@ TEST(InterpreterArguments, SlashCBecomesDashC) {
             (std::vector<std::string>{"/bin/sh", "-c", "GOLF"}));
   EXPECT_EQ(InterpreterArguments("/bin/sh", "/C GOLF a  \"b\""),
             (std::vector<std::string>{"/bin/sh", "-c", "GOLF a  \"b\""}));
-  EXPECT_EQ(InterpreterArguments("/bin/sh", ""), (std::vector<std::string>{"/bin/sh"}));
 }
 
 TEST(CommandEnvironment, PathBeginsWithTheCurrentDirectoryAsDot) {

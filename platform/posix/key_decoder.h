@@ -20,7 +20,7 @@
 // and forms no known key is swallowed whole as kKeyWithoutAction.
 //
 // Not here: waiting. A lone ESC is the Esc key only when nothing follows it within a
-// short time; the reader (posix_keys.h) waits and then asks again with
+// short time; the reader (terminal_keys.h) waits and then asks again with
 // moreMayFollow = false.
 #pragma once
 

@@ -77,9 +77,7 @@ InterpreterName InterpreterNameOf(std::string_view value) {
 }
 
 std::string CommandLineOf(const std::string& interpreter, std::string_view argumentText) {
-  std::string line = "\"" + interpreter + "\"";
-  if (!argumentText.empty()) line.append(" ").append(argumentText);
-  return line;
+  return "\"" + interpreter + "\" " + std::string(argumentText);
 }
 
 std::vector<std::string> CommandEnvironmentOf(std::vector<std::string> environment) {

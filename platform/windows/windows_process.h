@@ -42,8 +42,7 @@ struct InterpreterName {
 };
 InterpreterName InterpreterNameOf(std::string_view value);
 
-// The interpreter's command line: "<interpreter>", then " " and the argument text when
-// it is not empty.
+// The interpreter's command line: "<interpreter>", a blank and the argument text.
 std::string CommandLineOf(const std::string& interpreter, std::string_view argumentText);
 
 // The command's environment: `environment` with PATHEXT beginning with .BAT;.CMD and

@@ -74,8 +74,6 @@ TEST(WindowsProcessTest, TheCommandLineIsTheQuotedInterpreterAndTheArgumentText)
             "\"C:\\Windows\\System32\\cmd.exe\" /C GOLF");
   EXPECT_EQ(CommandLineOf("C:\\Program Files\\sh.exe", "/C  a b"),
             "\"C:\\Program Files\\sh.exe\" /C  a b");
-  EXPECT_EQ(CommandLineOf("C:\\Windows\\System32\\cmd.exe", ""),
-            "\"C:\\Windows\\System32\\cmd.exe\"");
 }
 
 TEST(WindowsProcessTest, PathextBeginsWithTheBatchFiles) {

@@ -114,12 +114,10 @@ void TextConsole::TabToColumn(int16_t n) {
 
 void TextConsole::EndLine() {
   NewLine();
-  EndOfStatement();
+  EndStatement();
 }
 
-void TextConsole::EndStatement() { EndOfStatement(); }
-
-void TextConsole::EndOfStatement() {
+void TextConsole::EndStatement() {
   formatted_ = false;
   format_.clear();
   scan_ = 0;
@@ -188,7 +186,7 @@ void TextConsole::DrawKeyLine() {
 // --- Formatted statements ------------------------------------------------------------
 
 void TextConsole::PrintUsing(std::string_view format) {
-  EndOfStatement();
+  EndStatement();
   formatted_ = true;
   format_ = format;
 }

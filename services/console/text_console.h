@@ -126,7 +126,6 @@ class TextConsole {
   void Touch();
   int CurrentColumn() const;
   void DrawKeyLine();
-  void EndOfStatement();
   void ScanToField();
   void StartItem(Field::Kind kind);
   void WriteField(std::string_view text);

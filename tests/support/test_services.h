@@ -16,8 +16,8 @@
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
 #include "services/files/rename_file.h"
+#include "services/system/command_launcher.h"
 #include "services/system/program_end.h"
-#include "services/system/run_command.h"
 
 namespace z27 {
 

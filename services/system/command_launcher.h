@@ -1,8 +1,7 @@
 // The command launch: runs one command line through the command interpreter and waits
 // until the interpreter has ended.
 //
-// The interpreter gets the argument text "/C " and the command; an empty command starts
-// the interpreter alone, so that it waits for the user's own commands. Which program the
+// The interpreter gets the argument text "/C " and the command. Which program the
 // interpreter is, how it takes that text and what environment the command gets, the
 // platform decides (platform/process.h).
 //
@@ -35,7 +34,7 @@ class CommandLauncher {
  public:
   explicit CommandLauncher(const CommandLauncherSetup& setup);
 
-  // Runs `command` (0 to 124 characters, taken unchanged) through the interpreter and
+  // Runs `command` (1 to 124 characters, taken unchanged) through the interpreter and
   // returns once the interpreter has ended, however it ended.
   // Run-time error 5, "Illegal function call", before anything else happens, when the
   // command is longer than 124 characters; after the terminal and the console have been
@@ -58,8 +57,8 @@ class CommandLauncher {
 
 // --- The pieces of a launch, for the launcher and its tests ---------------------------
 
-// The argument text of a command: "/C " and the command, or empty for an empty command.
-// REQUIRES: command.size() <= CommandLauncher::kMaxCommandLength.
+// The argument text of a command: "/C " and the command.
+// REQUIRES: 1 <= command.size() <= CommandLauncher::kMaxCommandLength.
 std::string ArgumentText(const std::string& command);
 
 }  // namespace z27

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_keys.h"
+#include "platform/posix/terminal_keys.h"
 
 #include <csignal>
 #include <utility>

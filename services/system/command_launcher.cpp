@@ -1,4 +1,4 @@
-#include "services/system/run_command.h"
+#include "services/system/command_launcher.h"
 
 #include <cassert>
 #include <string_view>
@@ -13,8 +13,7 @@ constexpr std::string_view kOneCommand = "/C ";
 }  // namespace
 
 std::string ArgumentText(const std::string& command) {
-  assert(command.size() <= CommandLauncher::kMaxCommandLength);
-  if (command.empty()) return {};
+  assert(!command.empty() && command.size() <= CommandLauncher::kMaxCommandLength);
   return std::string(kOneCommand) + command;
 }
 

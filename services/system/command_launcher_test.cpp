@@ -1,4 +1,4 @@
-#include "services/system/run_command.h"
+#include "services/system/command_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +108,6 @@ TEST_F(RunCommandTest, CommandOf124CharactersRunsAndOf125IsAnIllegalFunctionCall
   EXPECT_EQ(failure->place, PlaceOf(here));
   EXPECT_FALSE(processes.started);  // nothing ran
   EXPECT_TRUE(log.empty());         // and the terminal was not touched
-}
-
-TEST_F(RunCommandTest, EmptyCommandStartsTheInterpreterAlone) {
-  EXPECT_EQ(ArgumentText(""), "");
-  EXPECT_EQ(Run(""), std::nullopt);
-  EXPECT_EQ(processes.started, "");
 }
 
 TEST_F(RunCommandTest, RefusedStartsAreRunTimeErrorsAfterEverythingWasTakenBack) {

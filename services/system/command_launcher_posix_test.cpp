@@ -11,7 +11,7 @@
 #include "platform/posix/posix_process.h"
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
-#include "services/system/run_command.h"
+#include "services/system/command_launcher.h"
 
 namespace z27 {
 namespace {
@@ -27,7 +27,7 @@ class TestProcesses : public posix::PosixProcess {
 class InGameDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/z27_run_command_XXXXXX";
+    char pattern[] = "/tmp/z27_command_launcher_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = std::filesystem::canonical(pattern);
     previous_ = std::filesystem::current_path();
@@ -81,8 +81,6 @@ TEST_F(InGameDirectory, ComspecScriptGetsDashCAndTheCommand) {
   processes.environment.push_back("COMSPEC=" + shell);
   EXPECT_EQ(Run("GOLF /X"), std::nullopt);
   EXPECT_EQ(Read("args"), "2 [-c] [GOLF /X]\n");
-  EXPECT_EQ(Run(""), std::nullopt);
-  EXPECT_EQ(Read("args"), "0 [] []\n");
   std::string longest = std::string(124, 'A');
   EXPECT_EQ(Run(longest), std::nullopt);
   EXPECT_EQ(Read("args"), "2 [-c] [" + longest + "]\n");
