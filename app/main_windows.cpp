@@ -29,17 +29,11 @@ int main(int argc, char** argv) {
   // The screen: in the console window when there is a console, in memory only
   // otherwise.
   std::unique_ptr<windows::ConsoleDevice> console = windows::ConsoleDevice::Open();
-  ModelSize size;
+  std::optional<ModelSize> size = ModelSize{};
   std::unique_ptr<windows::Win32ScreenPort> port;
   std::unique_ptr<windows::ConsoleDisplay> display;
-  if (console) {
-    std::optional<ModelSize> fitted = ModelSizeFor(console->Size());
-    if (!fitted) {
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(kTooSmallMessage.size()),
-                   kTooSmallMessage.data());
-      return 0;
-    }
-    size = *fitted;
+  if (console) size = ModelSizeFor(console->Size());
+  if (console && size) {
     console->EnterRawMode();
     port = std::make_unique<windows::Win32ScreenPort>(console->Output());
     display = std::make_unique<windows::ConsoleDisplay>(*port, console->StartAttribute(),

@@ -1,5 +1,7 @@
 #include "app/program_assembly.h"
 
+#include <cstdio>
+
 #include "app/course_selection.h"
 #include "services/console/answer_input.h"
 #include "services/files/directory_search.h"
@@ -9,9 +11,15 @@
 namespace z27 {
 
 int RunProgram(const PlatformParts& parts) {
+  if (!parts.size) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kTooSmallMessage.size()),
+                 kTooSmallMessage.data());
+    return 0;
+  }
   const StartUpRecord& startUp = parts.startUp;
   OutputSink* redirected = startUp.outputIsConsole ? nullptr : &parts.standardOutput;
-  TextConsole console(ConsoleSetup{parts.size.width, parts.size.height, parts.display, redirected});
+  TextConsole console(
+      ConsoleSetup{parts.size->width, parts.size->height, parts.display, redirected});
 
   std::unique_ptr<KeySource> keys;
   if (parts.makeKeys && startUp.inputIsConsole) keys = parts.makeKeys(console);

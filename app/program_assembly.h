@@ -1,14 +1,15 @@
 // The assembly of the program from a platform's objects: the part of every composition
 // root (app/main_<platform>.cpp) that is the same on every platform.
 //
-// A composition root opens the platform's terminal or console, decides the screen
-// model's size and the start-up record, builds the platform's objects and hands them
-// to RunProgram, which builds the services over them, runs the course selection and
+// A composition root builds the platform's objects (the platform decides the screen
+// model's size and which standard handles are the console) and hands them to
+// RunProgram, which builds the services over them, runs the course selection and
 // returns its exit code for the composition root to return.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/file_system.h"
 #include "platform/key_source.h"
@@ -23,11 +24,11 @@
 namespace z27 {
 
 struct PlatformParts {
-  ModelSize size;              // the screen model's size
-  Display* display = nullptr;  // where the screen is shown; nullptr: in memory only
-  StartUpRecord startUp;       // whether standard input and output are the console
-  OutputSink& standardOutput;  // printed text goes there while output is redirected
-  ByteSource& standardInput;   // the answers, when there are no keys
+  std::optional<ModelSize> size;  // the screen model's size; nothing: the screen is too small
+  Display* display = nullptr;     // where the screen is shown; nullptr: in memory only
+  StartUpRecord startUp;          // whether standard input and output are the console
+  OutputSink& standardOutput;     // printed text goes there while output is redirected
+  ByteSource& standardInput;      // the answers, when there are no keys
   // The keyboard of the console, made once the console exists (so that a wait for a
   // key can show the console again, as after a resize); nullptr without one.
   std::function<std::unique_ptr<KeySource>(TextConsole&)> makeKeys;
@@ -37,7 +38,9 @@ struct PlatformParts {
 };
 
 // Builds the console, the answer input, the file services, the command launch and the
-// program end over `parts` and runs the course selection; its exit code.
+// program end over `parts` and runs the course selection; its exit code. A screen too
+// small for the program gets one line on standard error instead, before anything is
+// drawn: exit code 0.
 int RunProgram(const PlatformParts& parts);
 
 }  // namespace z27

@@ -33,9 +33,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/renderer.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "services/console/renderer.h"
 #include "tests/support/fake_description.h"
 #include "tests/support/reduced_description.h"
 #include "tests/support/terminal_model.h"

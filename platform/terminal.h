@@ -3,7 +3,7 @@
 //
 // TerminalDevice is the byte device: bytes out, bytes in, its size. TerminalDescription
 // is what the terminal database says about it: the control strings the renderer builds
-// its output from. Both serve the renderer (services/console/renderer.h) and the
+// its output from. Both serve the renderer (platform/posix/renderer.h) and the
 // platform's own key reader; a console that draws through an API of its own instead of
 // bytes implements the Display (platform/screen.h) itself and needs neither.
 // TerminalModes is what the housekeeping around a command and at the end needs of any

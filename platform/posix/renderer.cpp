@@ -1,4 +1,4 @@
-#include "services/console/renderer.h"
+#include "platform/posix/renderer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,61 @@
+#include "platform/posix/program_screen.h"
+
+#include <utility>
+
+#include "platform/posix/posix_system.h"
+#include "platform/posix/terminal_guard.h"
+#include "platform/posix/terminal_keys.h"
+#include "platform/posix/user_locale.h"
+#include "platform/posix/window_size.h"
+
+namespace z27::posix {
+
+std::unique_ptr<KeySource> ProgramScreen::Keys(std::function<void()> presentAgain) const {
+  if (!decoder_ || !inputIsConsole_) return nullptr;
+  return std::make_unique<TerminalKeys>(*terminal_, *decoder_, std::move(presentAgain));
+}
+
+ProgramScreen OpenScreen() {
+  ProgramScreen screen;
+  screen.inputIsConsole_ = IsTerminal(0);
+  screen.outputIsConsole_ = IsTerminal(1);
+  screen.terminal_ = OpenProgramTerminal();
+  if (!screen.terminal_) return screen;  // in memory only
+  PosixTerminal& terminal = *screen.terminal_;
+
+  bool utf8 = UserLocaleIsUtf8();
+  auto description = TerminfoDescription::Load(nullptr, terminal.OutputFd(), utf8);
+  // A terminal type that the database does not know still gets a screen: every
+  // terminal of today understands the vt100's controls.
+  if (!description) description = TerminfoDescription::Load("vt100", terminal.OutputFd(), utf8);
+  if (description) {
+    terminal.SetUntoldSize(UntoldWindowSize(description->Lines(), description->Columns()));
+  }
+  if (description && !description->AddressesCursor()) {
+    // A terminal that cannot address its cursor (TERM=dumb) shows no screen: it is a
+    // teletype, and standard input and output on it count as redirected (lines of text,
+    // answers read as lines in the terminal's own mode). Its width still decides the
+    // layout of the printed lines, and it stays the terminal that the command gets.
+    screen.teletype_ = true;
+    screen.size_ = LineModelSizeFor(terminal.Size());
+    screen.inputIsConsole_ = false;
+    screen.outputIsConsole_ = false;
+    return screen;
+  }
+  screen.size_ = ModelSizeFor(terminal.Size());
+  if (!screen.size_ || !description) return screen;
+
+  SetRestoreBytes(description->RestoreBytes());
+  terminal.SetKeypadStrings(description->KeypadTransmit(), description->KeypadLocal());
+  terminal.EnterRawMode();
+  screen.renderer_ = std::make_unique<Renderer>(terminal, *description);
+  if (screen.inputIsConsole_) {
+    const TerminfoDescription& strings = *description;
+    screen.decoder_ = std::make_unique<KeyDecoder>(
+        [&strings](std::string_view name) { return strings.KeyString(name); }, utf8);
+  }
+  screen.description_ = std::move(description);
+  return screen;
+}
+
+}  // namespace z27::posix
