@@ -12,9 +12,7 @@ if(WIN32)
   return()
 endif()
 
-if(TARGET z27)
-  install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS z27 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual page carries the project's version. It is installed compressed, as man
 # reads it and as Debian wants it, where gzip is at hand.
@@ -34,9 +32,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package, built where dpkg is the package manager.
-if(NOT WIN32)
-  set(CPACK_GENERATOR DEB)
-endif()
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME z27)
 set(CPACK_PACKAGE_VENDOR "The Z27 authors")
 set(CPACK_PACKAGE_CONTACT "The Z27 authors <z27@example.org>")
@@ -78,21 +74,18 @@ endif()
 endif()
 include(CPack)
 
-# The manual page's check; on POSIX the package step of the scripts where dpkg is
-# missing, and the package's check: a fresh build of the tree, installed, packaged,
-# unpacked and checked by lintian. The package test builds its own tree, so it runs in
-# the plain build only, not in the sanitizer or fuzz builds.
+# The manual page's check, the package step of the scripts where dpkg is missing, and
+# the package's check: a fresh build of the tree, installed, packaged, unpacked and
+# checked by lintian. The package test builds its own tree, so it runs in the plain
+# build only, not in the sanitizer or fuzz builds.
 if(BUILD_TESTING)
   add_test(NAME manual_page
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_manual_page.sh ${PROJECT_BINARY_DIR}/z27.1)
   set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77)
-  if(NOT WIN32)
-    add_test(NAME install_packages_without_dpkg
-      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages.sh
-              ${PROJECT_SOURCE_DIR})
-    set_tests_properties(install_packages_without_dpkg PROPERTIES LABELS package)
-  endif()
-  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT WIN32)
+  add_test(NAME install_packages_without_dpkg
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(install_packages_without_dpkg PROPERTIES LABELS package)
+  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ)
     add_test(NAME package_deb
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}
               ${PROJECT_VERSION})

@@ -23,4 +23,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Test programs run under wine, in the one prefix of the build tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wineprefix)
+cmake_path(SET wineRun NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../../tests/windows/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${wineRun} ${CMAKE_BINARY_DIR}/wineprefix)

@@ -2,9 +2,7 @@
 # the top of one folder, since z27.exe goes into the game's folder as it is.
 #
 #   cpack -G ZIP --config build-windows/CPackConfig.cmake
-if(TARGET z27)
-  install(TARGETS z27 RUNTIME DESTINATION .)
-endif()
+install(TARGETS z27 RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${CMAKE_CURRENT_LIST_DIR}/GOLF.BAT
         DESTINATION .)

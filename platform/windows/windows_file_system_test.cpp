@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/fresh_directory_fixture.h"
+#include "tests/windows/fresh_directory_fixture.h"
 
 namespace z27::windows {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/windows/fresh_directory_fixture.h"
 #include "platform/windows/windows_file_system.h"
+#include "tests/windows/fresh_directory_fixture.h"
 
 namespace z27::windows {
 

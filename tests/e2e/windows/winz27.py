@@ -1,7 +1,7 @@
 """Helpers for the end-to-end tests of z27.exe under wine.
 
 The program under test is $Z27 (CTest sets it). Every run uses the one wine prefix of
-the build tree ($Z27_WINEPREFIX), booted once by platform/windows/wine-run, whose
+the build tree ($Z27_WINEPREFIX), booted once by tests/windows/wine-run, whose
 wineserver stays up between the runs. Console runs the program under wine in a tmux
 pane (wine gives it a console there); run_redirected runs it with standard input and
 output redirected to plain files (files, not pipes: helper processes of wine inherit
@@ -33,7 +33,7 @@ from z27e2e import ToolMissing, WAIT  # noqa: E402,F401
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 Z27 = os.environ.get("Z27", os.path.join(ROOT, "build-windows", "z27.exe"))
 PREFIX = os.environ.get("Z27_WINEPREFIX", os.path.join(ROOT, "build-windows", "wineprefix"))
-WINE_RUN = os.environ.get("Z27_WINE_RUN", os.path.join(ROOT, "platform", "windows", "wine-run"))
+WINE_RUN = os.environ.get("Z27_WINE_RUN", os.path.join(ROOT, "tests", "windows", "wine-run"))
 POSIX = os.environ.get("Z27_POSIX", "")
 ESC_PAUSE = 0.3  # seconds after an Esc, so that wine does not take it as a sequence's start
 
