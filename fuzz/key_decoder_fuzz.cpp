@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   z27::TextConsole& console = ConsoleFor(setup);
   int width = console.Width();
   int height = console.Height();
-  ConsoleProbe::SetPosition(console, 1 + (setup >> 4) % (height - 1), 1 + (setup >> 4) * 5 % width);
+  z27::ConsoleProbe::SetPosition(console, 1 + (setup >> 4) % (height - 1),
+                                 1 + (setup >> 4) * 5 % width);
   z27::LineEditor editor;
   z27::LineView view(console, true);
   view.Start();

@@ -1,0 +1,36 @@
+#include "platform/windows/program_screen.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/windows/console_guard.h"
+#include "platform/windows/console_keys.h"
+#include "platform/windows/windows_system.h"
+
+namespace z27::windows {
+
+std::unique_ptr<KeySource> ProgramScreen::Keys(std::function<void()> presentAgain) const {
+  if (!display_ || !inputIsConsole_) return nullptr;
+  return std::make_unique<ConsoleKeys>(console_->Input(), std::move(presentAgain));
+}
+
+ProgramScreen OpenScreen() {
+  ProgramScreen screen;
+  screen.inputIsConsole_ = IsConsole(STD_INPUT_HANDLE);
+  screen.outputIsConsole_ = IsConsole(STD_OUTPUT_HANDLE);
+  screen.console_ = ConsoleDevice::Open();
+  if (!screen.console_) return screen;  // in memory only
+  ConsoleDevice& console = *screen.console_;
+  screen.size_ = ModelSizeFor(console.Size());
+  if (!screen.size_) return screen;
+  console.EnterRawMode();
+  screen.port_ = std::make_unique<Win32ScreenPort>(console.Output());
+  screen.display_ = std::make_unique<ConsoleDisplay>(*screen.port_, console.StartAttribute(),
+                                                     console.StartCursorSize());
+  // Ctrl-C and Ctrl-Break are keys of the answer line.
+  if (screen.inputIsConsole_) SetBreakIsKey(true);
+  return screen;
+}
+
+}  // namespace z27::windows
