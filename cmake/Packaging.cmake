@@ -60,18 +60,29 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
                ${PROJECT_BINARY_DIR}/DebianDocs.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
-# Debian's packages link the system's shared libraries (lintian counts a statically
-# linked program as an error, and its dependencies would be empty): cpack says so when
-# the program of this build is static.
-if(Z27_LINK_STATIC)
-  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackOptions.cmake CONTENT [[
+# What cpack checks when it builds the Debian package. The dependencies come from
+# dpkg-shlibdeps (dpkg-dev), which CPack runs through file: without either, CPack would
+# make a package that depends on nothing and call it a success, so the package is
+# refused instead. Debian's packages link the system's shared libraries (lintian counts
+# a statically linked program as an error, and its dependencies would be empty): cpack
+# says so when the program of this build is static.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackOptions.cmake @ONLY CONTENT [[
 if(CPACK_GENERATOR STREQUAL "DEB")
-  message(WARNING "z27 is linked statically in this build; for a Debian package "
-                  "configure with -DZ27_STATIC=OFF")
+  foreach(tool dpkg-shlibdeps file)
+    find_program(Z27_PACKAGE_TOOL_${tool} ${tool} NO_CACHE)
+    if(NOT Z27_PACKAGE_TOOL_${tool})
+      message(FATAL_ERROR "z27's Debian package needs dpkg-shlibdeps (Debian: dpkg-dev) "
+                          "and file to work out its dependencies, and ${tool} is missing: "
+                          "install them (scripts/install-packages package)")
+    endif()
+  endforeach()
+  if(@Z27_LINK_STATIC@)
+    message(WARNING "z27 is linked statically in this build; for a Debian package "
+                    "configure with -DZ27_STATIC=OFF")
+  endif()
 endif()
 ]])
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
-endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
 include(CPack)
 
 # The manual page's check, the package step of the scripts where dpkg is missing, and
@@ -85,6 +96,12 @@ if(BUILD_TESTING)
   add_test(NAME install_packages_without_dpkg
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(install_packages_without_dpkg PROPERTIES LABELS package)
+  # The demo builds the program of this tree again, so it runs in the plain build only.
+  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ)
+    add_test(NAME demo COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_demo.sh
+                               ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    set_tests_properties(demo PROPERTIES LABELS package TIMEOUT 600)
+  endif()
   if(NOT Z27_SANITIZE AND NOT Z27_FUZZ)
     add_test(NAME package_deb
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}

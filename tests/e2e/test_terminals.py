@@ -183,7 +183,7 @@ class KeypadTransmitMode(z27e2e.E2ETest):
         with GameDir(["A.Z20"], game="GOLF") as game, Terminal(game.path) as term:
             seen = os.path.join(game.path, "seen")
             # The game asks tmux for the flags of its own pane.
-            game.write("GOLF", "#!/bin/sh\ntmux -L %s display-message -p -t 0 "
+            game.write("GOLF", "#!/bin/sh\ntmux -S %s display-message -p -t 0 "
                        "'#{keypad_cursor_flag} #{keypad_flag}' > %s\n"
                        % (shlex.quote(term.socket), shlex.quote(seen)), mode=0o755)
             term.wait_text(PROMPT.strip())

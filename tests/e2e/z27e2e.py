@@ -103,9 +103,11 @@ class Terminal:
         global _counter
         need("tmux")
         _counter += 1
-        self.socket = "z27e2e-%d-%d" % (os.getpid(), _counter)
         self.cwd = cwd
         self.state = tempfile.mkdtemp(prefix="z27-tmux-")
+        # The server's socket lies in the test's own folder, which close() removes, and
+        # not in tmux's folder of the user's servers.
+        self.socket = os.path.join(self.state, "socket")
         program = command or shlex.quote(Z27)
         if stdin_file:
             program += " <" + shlex.quote(stdin_file)
@@ -127,7 +129,7 @@ class Terminal:
         self._tmux("resize-window", "-x", str(width), "-y", str(height))
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True,
+        return subprocess.run(["tmux", "-S", self.socket, *args], capture_output=True,
                               text=True, check=check)
 
     def close(self):

@@ -3,13 +3,14 @@
 # build set alone: configure with no options but a shared build, build, install into a
 # temporary prefix, build the package with CPack, unpack it with dpkg-deb -x into a
 # temporary root, run z27 --version and render the manual page from there, and have
-# lintian check the package: no error.
+# lintian check the package: no error. Without dpkg-shlibdeps, or without file, cpack
+# refuses to make the package instead of making one without dependencies.
 # Usage: test_deb.sh SOURCE_DIR VERSION
 # Ends with 77 (skipped) when a tool the package needs is not installed.
 set -eu
 source_dir=$1
 version=$2
-for tool in dpkg-deb dpkg-shlibdeps lintian man; do
+for tool in dpkg-deb dpkg-shlibdeps file lintian man; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: needs $tool, not installed" >&2
     exit 77
@@ -44,6 +45,28 @@ case "$depends" in
   *) fail "Depends is not the computed one: '$depends'" ;;
 esac
 
+echo "== cpack without the tools that work out the dependencies"
+for missing in dpkg-shlibdeps file; do
+  # Every program of the PATH but the missing one.
+  bin="$work/bin-without-$missing"
+  mkdir "$bin"
+  for dir in $(echo "$PATH" | tr ':' ' '); do
+    for program in "$dir"/*; do
+      name=$(basename "$program")
+      [ "$name" != "$missing" ] && [ -x "$program" ] && [ ! -e "$bin/$name" ] &&
+        ln -s "$program" "$bin/$name"
+    done
+  done
+  mv "$deb" "$work/kept.deb"
+  status=0
+  (cd "$work/build" && PATH=$bin cpack -G DEB >"$work/cpack-$missing.log" 2>&1) || status=$?
+  [ "$status" -ne 0 ] || { cat "$work/cpack-$missing.log"; fail "cpack without $missing succeeded"; }
+  grep -q "needs dpkg-shlibdeps (Debian: dpkg-dev) and file" "$work/cpack-$missing.log" ||
+    { cat "$work/cpack-$missing.log"; fail "cpack without $missing gave no clear message"; }
+  [ ! -e "$deb" ] || fail "cpack without $missing made a package"
+  mv "$work/kept.deb" "$deb"
+done
+
 echo "== unpacked into a temporary root"
 dpkg-deb -x "$deb" "$work/root"
 got=$("$work/root/usr/bin/z27" --version)
@@ -61,7 +84,9 @@ echo "$page" | grep -q "z27 - choose a course of the DOS golf game ZAVO-27" ||
 echo "== lintian"
 # lintian ends with a failure for an error tag and when it cannot check the package.
 status=0
-lintian --fail-on error "$deb" >"$work/lintian.out" 2>&1 || status=$?
+# Its own temporary files go into the test's folder, which is removed at the end.
+mkdir "$work/tmp"
+TMPDIR=$work/tmp lintian --fail-on error "$deb" >"$work/lintian.out" 2>&1 || status=$?
 cat "$work/lintian.out"
 [ "$status" -eq 0 ] || fail "lintian ended with $status"
 if grep -q "^E: " "$work/lintian.out"; then fail "lintian reports errors"; fi

@@ -10,7 +10,7 @@ trap 'rm -rf "$bin"' EXIT
 for tool in bash env id; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-for set in build test; do
+for set in build package test; do
   status=0
   said=$(PATH=$bin bash "$script" "$set" 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "the $set set ended with $status: $said"
@@ -20,8 +20,13 @@ for set in build test; do
   esac
 done
 said=$(PATH=$bin bash "$script" test 2>&1)
-for package in libgtest-dev tmux lintian dosbox nasm g++-mingw-w64-x86-64-posix wine64; do
+for package in dpkg-dev file man-db libgtest-dev tmux ncurses-term clang-format lintian dosbox \
+               nasm g++-mingw-w64-x86-64-posix wine64 wine; do
   case "$said" in *" $package"*) ;; *) fail "the test set does not name $package" ;; esac
+done
+said=$(PATH=$bin bash "$script" package 2>&1)
+for package in dpkg-dev file man-db; do
+  case "$said" in *" $package"*) ;; *) fail "the package set does not name $package" ;; esac
 done
 status=0
 PATH=$bin bash "$script" nonsense >/dev/null 2>&1 || status=$?

@@ -60,8 +60,18 @@ def wine_env():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         _booted = True
     env = dict(os.environ)
-    env.update({"WINEPREFIX": PREFIX, "WINEDEBUG": "-all"})
+    env.update(WINE_SETTINGS)
     return env
+
+
+# What every wine run gets, as tests/windows/wine-run gives it: the prefix, and a home of
+# the prefix's own for what wine writes there, with its menu builder off.
+HOME = os.path.join(PREFIX, "home")
+WINE_SETTINGS = {"WINEPREFIX": PREFIX, "WINEDEBUG": "-all",
+                 "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "HOME": HOME,
+                 "XDG_CONFIG_HOME": os.path.join(HOME, ".config"),
+                 "XDG_DATA_HOME": os.path.join(HOME, ".local", "share"),
+                 "XDG_CACHE_HOME": os.path.join(HOME, ".cache")}
 
 
 GOLF_BAT = ("@echo off\r\n"
@@ -132,8 +142,7 @@ class Console(z27e2e.Terminal):
             program += " <" + shlex.quote(stdin_file)
         if stdout_file:
             program += " >" + shlex.quote(stdout_file)
-        env = {key: value for key, value in wine_env().items()
-               if key in ("WINEPREFIX", "WINEDEBUG")}
+        env = {key: value for key, value in wine_env().items() if key in WINE_SETTINGS}
         super().__init__(cwd, width=width, height=height, env=env, command=program)
 
     def home(self):
