@@ -69,7 +69,8 @@ set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackOptions.cmake @ONLY CONTENT [[
 if(CPACK_GENERATOR STREQUAL "DEB")
   foreach(tool dpkg-shlibdeps file)
-    find_program(Z27_PACKAGE_TOOL_${tool} ${tool} NO_CACHE)
+    # Looked for on PATH alone, where the user's shell finds it too.
+    find_program(Z27_PACKAGE_TOOL_${tool} ${tool} PATHS ENV PATH NO_DEFAULT_PATH NO_CACHE)
     if(NOT Z27_PACKAGE_TOOL_${tool})
       message(FATAL_ERROR "z27's Debian package needs dpkg-shlibdeps (Debian: dpkg-dev) "
                           "and file to work out its dependencies, and ${tool} is missing: "
