@@ -147,9 +147,20 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
   DieBy(signal);
 }
 
+// Raw mode and keypad-transmit mode back after a stop, and the screen to be drawn
+// again: the shell has put its own mode on the terminal meanwhile, and the screen may
+// show anything.
+void Resume() {
+  if (!guard.haveStartMode || !guard.rawInEffect) return;
+  tcsetattr(guard.fd, TCSADRAIN, &guard.rawMode);
+  WriteToTerminal(guard.resumeBytes.data(), static_cast<size_t>(guard.resumeLength));
+  guard.resumed = 1;
+}
+
 // Suspended from outside (the suspend key is off in raw mode): the terminal is put back
-// as on every way out, then the program stops by the signal's default action. When it
-// goes on, OnContinue takes raw mode back.
+// as on every way out, then the program stops by the signal's default action. When the
+// system does not stop it at all (as for a process group that no shell of the session
+// looks after), raw mode comes back at once.
 void OnStop(int signal) {
   int savedErrno = errno;
   if (guard.rawInEffect) RestoreFromHandler();
@@ -165,18 +176,18 @@ void OnStop(int signal) {
   raise(signal);  // stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &set, nullptr);
   sigaction(signal, &own, nullptr);
+  // Gone on: SIGCONT waits behind this handler, and OnContinue takes raw mode back. Not
+  // stopped at all: that is done here.
+  sigset_t pending;
+  sigpending(&pending);
+  if (!sigismember(&pending, SIGCONT)) Resume();
   errno = savedErrno;
 }
 
-// Going on after a stop (SIGTSTP or SIGSTOP): the shell has put its own mode on the
-// terminal meanwhile, and the screen may show anything. Raw mode and keypad-transmit
-// mode come back, and the main path draws the whole screen again.
+// Going on after a stop, SIGTSTP's or SIGSTOP's.
 void OnContinue(int) {
-  if (!guard.haveStartMode || !guard.rawInEffect) return;
   int savedErrno = errno;
-  tcsetattr(guard.fd, TCSADRAIN, &guard.rawMode);
-  WriteToTerminal(guard.resumeBytes.data(), static_cast<size_t>(guard.resumeLength));
-  guard.resumed = 1;
+  Resume();
   errno = savedErrno;
 }
 

@@ -189,6 +189,10 @@ TEST(TerminalGuardTest, AStopRestoresTheTerminalAndGoingOnSetsRawModeAgain) {
   ReadySignal ready;
   pid_t pid = fork();
   if (pid == 0) {
+    // A process group of its own, whose parent is in another group of the session: the
+    // system discards a stop signal to a group without such a parent (an orphaned one,
+    // as a test run without a terminal may be).
+    setpgid(0, 0);
     InstallSignalHandlers();
     GuardTerminal(pty.slave);
     SetRestoreBytes("restored");
@@ -215,6 +219,29 @@ TEST(TerminalGuardTest, AStopRestoresTheTerminalAndGoingOnSetsRawModeAgain) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "raw mode again and the screen to be drawn";
   EXPECT_EQ(pty.ReadOutput(), "keypad");
+}
+
+// A process group without a shell of its session to look after it is not stopped by the
+// system: the program then takes raw mode back at once instead of going on without it.
+TEST(TerminalGuardTest, AStopThatTheSystemDiscardsLeavesRawModeOn) {
+  PseudoTerminal pty;
+  int status = RunChild([&] {
+    setsid();  // the group of a new session: no parent outside it
+    InstallSignalHandlers();
+    GuardTerminal(pty.slave);
+    SetRestoreBytes("restored");
+    SetResumeBytes("keypad");
+    termios raw{};
+    tcgetattr(pty.slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    GuardRawMode(&raw);
+    raise(SIGTSTP);
+    _exit(TakeResumed() && !Echoes(pty.slave) ? 0 : 1);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(pty.ReadOutput(), "restoredkeypad");
 }
 
 // A restore made while a command has the terminal's foreground is carried out, and
