@@ -5,11 +5,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -40,19 +37,6 @@ PosixFileSystem::Stamp StampOf(const struct stat& info) {
   stamp.changedSeconds = info.st_ctim.tv_sec;
   stamp.changedNanoseconds = info.st_ctim.tv_nsec;
   return stamp;
-}
-
-LocalTime LocalTimeOf(time_t moment) {
-  struct tm parts {};
-  LocalTime local;
-  if (localtime_r(&moment, &parts) == nullptr) return local;
-  local.year = parts.tm_year + 1900;
-  local.month = parts.tm_mon + 1;
-  local.day = parts.tm_mday;
-  local.hour = parts.tm_hour;
-  local.minute = parts.tm_min;
-  local.second = parts.tm_sec;
-  return local;
 }
 
 EntryKind KindOf(mode_t mode) {
@@ -129,39 +113,6 @@ bool LinkRefused(int error) {
 }
 
 }  // namespace
-
-// Whether the user may write a file of these permissions, from the permission bits and
-// the user's ids alone: one system call per file fewer than asking access(), which
-// matters when a search examines thousands of courses. Access control lists are not
-// consulted; a file system mounted read-only makes every file read-only.
-struct WritePermission {
- public:
-  WritePermission() : user_(geteuid()), group_(getegid()) {
-    int count = getgroups(0, nullptr);
-    if (count > 0) {
-      groups_.resize(static_cast<size_t>(count));
-      count = getgroups(count, groups_.data());
-      groups_.resize(count > 0 ? static_cast<size_t>(count) : 0);
-    }
-  }
-
-  bool Allows(const struct stat& info, bool readOnlyMount) const {
-    if (readOnlyMount) return false;
-    if (user_ == 0) return true;
-    if (info.st_uid == user_) return (info.st_mode & S_IWUSR) != 0;
-    if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
-    return (info.st_mode & S_IWOTH) != 0;
-  }
-
- private:
-  bool InGroup(gid_t group) const {
-    return group == group_ || std::find(groups_.begin(), groups_.end(), group) != groups_.end();
-  }
-
-  uid_t user_;
-  gid_t group_;
-  std::vector<gid_t> groups_;
-};
 
 FileError FileErrorFromErrno(int error) {
   switch (error) {
@@ -241,9 +192,6 @@ int RenameAfterCheck(const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : errno;
 }
 
-PosixFileSystem::PosixFileSystem() : writePermission_(std::make_unique<WritePermission>()) {}
-PosixFileSystem::~PosixFileSystem() = default;
-
 std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
   DIR* directory = opendir(".");
   if (directory == nullptr) {
@@ -259,9 +207,6 @@ std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError
     closedir(directory);
     return nullptr;
   }
-  struct statvfs mount;
-  readOnlyMount_ = fstatvfs(dirfd(directory), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
-  readOnlyMountKnown_ = true;
   return std::make_unique<PosixDirectoryStream>(*this, directory, StampOf(info));
 }
 
@@ -273,7 +218,6 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
   if (S_ISLNK(info.st_mode)) {
     struct stat target;
     if (stat(path.c_str(), &target) == 0) {
-      info = target;
       details.kind =
           S_ISREG(target.st_mode) ? EntryKind::LinkToRegularFile : KindOf(target.st_mode);
     } else if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
@@ -285,15 +229,6 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
       return FileErrorFromErrno(errno);
     }
   }
-  details.size = static_cast<uint64_t>(info.st_size);
-  details.lastChange = LocalTimeOf(info.st_mtime);
-  if (!readOnlyMountKnown_) {
-    struct statvfs mount;
-    readOnlyMount_ = statvfs(".", &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
-    readOnlyMountKnown_ = true;
-  }
-  details.writable =
-      details.kind != EntryKind::Dangling && writePermission_->Allows(info, readOnlyMount_);
   return FileError::None;
 }
 

@@ -26,8 +26,6 @@
 
 namespace z27::posix {
 
-struct WritePermission;
-
 // The errno of a failed call, in the terms of the services.
 FileError FileErrorFromErrno(int error);
 
@@ -43,9 +41,6 @@ int RenameAfterCheck(const char* from, const char* to);
 
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem();
-  ~PosixFileSystem() override;
-
   // The stream must not outlive the file system.
   std::unique_ptr<DirectoryStream> OpenCurrentDirectory(FileError& error) override;
   FileError Details(std::string_view name, EntryDetails& details) override;
@@ -71,9 +66,6 @@ class PosixFileSystem : public FileSystem {
   FileError StampOfCurrentDirectory(Stamp& stamp) const;
   void NoteOwnRename(const Stamp& before, std::string_view from, std::string_view to);
 
-  std::unique_ptr<WritePermission> writePermission_;
-  bool readOnlyMount_ = false;  // of the current directory, as last seen
-  bool readOnlyMountKnown_ = false;
   bool memoryValid_ = false;
   Stamp memoryStamp_;
   CaseMemory memory_;

@@ -161,9 +161,6 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
     EXPECT_EQ(details.kind, c.kind) << c.name;
   }
   EntryDetails details;
-  files.Details("LINK.Z20", details);
-  EXPECT_EQ(details.size, 5u) << "a link is described by its target";
-  EXPECT_TRUE(details.writable);
   EXPECT_EQ(files.Details("NONE.Z20", details), FileError::NotFound);
 }
 
@@ -174,35 +171,6 @@ TEST_F(PosixFileSystemTest, ALinkWhoseTargetCannotBeExaminedIsAFailure) {
   PosixFileSystem files;
   EntryDetails details;
   EXPECT_EQ(files.Details("LONG.Z27", details), FileError::NameTooLong);
-}
-
-TEST_F(PosixFileSystemTest, LastChangeInLocalTime) {
-  Create("A.Z20");
-  setenv("TZ", "UTC0", 1);
-  tzset();
-  struct timespec times[2] = {{0, 0}, {732720088, 0}};  // 1993-03-21 13:21:28 UTC
-  ASSERT_EQ(utimensat(AT_FDCWD, "A.Z20", times, 0), 0);
-  PosixFileSystem files;
-  EntryDetails details;
-  ASSERT_EQ(files.Details("A.Z20", details), FileError::None);
-  LocalTime t = details.lastChange;
-  EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
-            (std::vector<int>{1993, 3, 21, 13, 21, 28}));
-  unsetenv("TZ");
-  tzset();
-}
-
-TEST_F(PosixFileSystemTest, AFileTheUserMayNotWriteIsNotWritable) {
-  Create("RO.Z20", "x", 0444);
-  Create("RW.Z20", "x", 0666);
-  int result = AsUnprivileged([] {
-    PosixFileSystem files;
-    EntryDetails readOnly, writable;
-    files.Details("RO.Z20", readOnly);
-    files.Details("RW.Z20", writable);
-    return (readOnly.writable ? 1 : 0) + (writable.writable ? 0 : 2);
-  });
-  EXPECT_EQ(result, 0);
 }
 
 TEST_F(PosixFileSystemTest, NamesIgnoringCaseUpperCaseFirstThenDirectoryOrder) {

@@ -27,11 +27,10 @@ class MemoryFileSystem : public FileSystem {
     EntryDetails details;
   };
 
-  // Adds an ordinary, writable file.
+  // Adds an entry of the kind, an ordinary file unless told otherwise.
   MemoryFileSystem& Add(std::string name, EntryKind kind = EntryKind::RegularFile) {
     EntryDetails details;
     details.kind = kind;
-    details.writable = true;
     entries.push_back({std::move(name), details});
     return *this;
   }
