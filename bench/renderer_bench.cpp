@@ -21,7 +21,7 @@
 #include "services/console/answer_input.h"
 #include "services/console/renderer.h"
 #include "services/console/text_console.h"
-#include "services/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/test_services.h"
 
 namespace z27 {
