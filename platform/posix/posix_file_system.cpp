@@ -15,21 +15,18 @@
 namespace z27::posix {
 namespace {
 
-// Names longer than this are never remembered: no 8.3 name is, so the program never
-// asks for one, and a lookup of such a name reads the directory instead.
-constexpr size_t kLongestRemembered = 12;
-
-bool HasLowerCase(std::string_view name) {
-  for (char c : name) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
 std::string Terminated(std::string_view name) { return std::string(name); }
 
-PosixFileSystem::Stamp StampOf(const struct stat& info) {
-  PosixFileSystem::Stamp stamp;
+// Identity and times of last change of a directory: equal stamps, unchanged entries.
+struct Stamp {
+  unsigned long long device = 0, inode = 0;
+  long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+  long long changedSeconds = 0, changedNanoseconds = 0;
+  friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+Stamp StampOf(const struct stat& info) {
+  Stamp stamp;
   stamp.device = static_cast<unsigned long long>(info.st_dev);
   stamp.inode = static_cast<unsigned long long>(info.st_ino);
   stamp.modifiedSeconds = info.st_mtim.tv_sec;
@@ -60,27 +57,22 @@ KindHint HintOf(unsigned char type) {
   }
 }
 
-// A pass over the current directory. While it reads, it gathers the names that hold a
-// lower-case letter; when it reaches the end without a failure, it hands them to the
-// file system, stamped with the directory as it was when the pass began.
+// A pass over the current directory, stamped with the directory as it was when the pass
+// began.
 class PosixDirectoryStream : public DirectoryStream {
  public:
-  PosixDirectoryStream(PosixFileSystem& owner, DIR* directory, const PosixFileSystem::Stamp& stamp)
-      : owner_(owner), directory_(directory), stamp_(stamp) {}
+  PosixDirectoryStream(DIR* directory, const Stamp& stamp) : directory_(directory), stamp_(stamp) {}
   ~PosixDirectoryStream() override { closedir(directory_); }
 
   FileError Next(std::string& name, KindHint& hint) override {
     for (;;) {
       errno = 0;
       const struct dirent* entry = readdir(directory_);
-      if (entry == nullptr) return Finish(errno);
+      if (entry == nullptr) return errno == 0 ? FileError::NotFound : FileErrorFromErrno(errno);
       const char* text = entry->d_name;
       if (text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0))) continue;
       name.assign(text);
       hint = HintOf(entry->d_type);
-      if (name.size() <= kLongestRemembered && HasLowerCase(name)) {
-        memory_[UpperCase(name)].push_back(name);
-      }
       return FileError::None;
     }
   }
@@ -91,18 +83,8 @@ class PosixDirectoryStream : public DirectoryStream {
   }
 
  private:
-  FileError Finish(int error) {
-    if (error != 0) return FileErrorFromErrno(error);
-    if (!finished_) owner_.RememberPass(stamp_, std::move(memory_));
-    finished_ = true;
-    return FileError::NotFound;
-  }
-
-  PosixFileSystem& owner_;
   DIR* directory_;
-  PosixFileSystem::Stamp stamp_;
-  PosixFileSystem::CaseMemory memory_;
-  bool finished_ = false;
+  Stamp stamp_;
 };
 
 bool LinkRefused(int error) {
@@ -207,7 +189,7 @@ std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError
     closedir(directory);
     return nullptr;
   }
-  return std::make_unique<PosixDirectoryStream>(*this, directory, StampOf(info));
+  return std::make_unique<PosixDirectoryStream>(directory, StampOf(info));
 }
 
 FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details) {
@@ -232,30 +214,6 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
   return FileError::None;
 }
 
-void PosixFileSystem::RememberPass(const Stamp& stamp, CaseMemory&& memory) {
-  memoryStamp_ = stamp;
-  memory_ = std::move(memory);
-  memoryValid_ = true;
-}
-
-FileError PosixFileSystem::StampOfCurrentDirectory(Stamp& stamp) const {
-  struct stat info;
-  if (stat(".", &info) != 0) return FileErrorFromErrno(errno);
-  stamp = StampOf(info);
-  return FileError::None;
-}
-
-FileError PosixFileSystem::ReadWholeDirectory() {
-  FileError error;
-  std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
-  if (!stream) return error;
-  std::string name;
-  KindHint hint;
-  while ((error = stream->Next(name, hint)) == FileError::None) {
-  }
-  return error == FileError::NotFound ? FileError::None : error;
-}
-
 FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
                                              std::vector<std::string>& names) {
   names.clear();
@@ -266,67 +224,26 @@ FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return FileErrorFromErrno(errno);
   }
-  if (upper.size() > kLongestRemembered) {
-    // Never remembered: read the directory for it.
-    FileError error;
-    std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
-    if (!stream) return error;
-    std::string entry;
-    KindHint hint;
-    while ((error = stream->Next(entry, hint)) == FileError::None) {
-      if (entry != upper && UpperCase(entry) == upper) names.push_back(entry);
-    }
-    return error == FileError::NotFound ? FileError::None : error;
+  FileError error;
+  std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
+  if (!stream) return error;
+  std::string entry;
+  KindHint hint;
+  while ((error = stream->Next(entry, hint)) == FileError::None) {
+    if (entry != upper && UpperCase(entry) == upper) names.push_back(entry);
   }
-  Stamp now;
-  if (FileError error = StampOfCurrentDirectory(now); error != FileError::None) return error;
-  if (!memoryValid_ || !(now == memoryStamp_)) {
-    memoryValid_ = false;
-    if (FileError error = ReadWholeDirectory(); error != FileError::None) return error;
-  }
-  auto found = memory_.find(upper);
-  if (found != memory_.end()) names.insert(names.end(), found->second.begin(), found->second.end());
-  return FileError::None;
-}
-
-void PosixFileSystem::NoteOwnRename(const Stamp& before, std::string_view from,
-                                    std::string_view to) {
-  Stamp after;
-  if (!memoryValid_ || !(before == memoryStamp_) ||
-      StampOfCurrentDirectory(after) != FileError::None) {
-    memoryValid_ = false;  // someone else changed the directory too: read it again
-    return;
-  }
-  if (from.size() <= kLongestRemembered && HasLowerCase(from)) {
-    auto found = memory_.find(UpperCase(from));
-    if (found != memory_.end()) {
-      std::erase(found->second, std::string(from));
-      if (found->second.empty()) memory_.erase(found);
-    }
-  }
-  if (to.size() <= kLongestRemembered && HasLowerCase(to)) {
-    memory_[UpperCase(to)].push_back(std::string(to));
-  }
-  memoryStamp_ = after;
+  return error == FileError::NotFound ? FileError::None : error;
 }
 
 FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
   std::string oldPath = Terminated(from);
   std::string newPath = Terminated(to);
-  Stamp before;
-  bool stamped = StampOfCurrentDirectory(before) == FileError::None;
   int error = RenameExclusive(oldPath.c_str(), newPath.c_str());
   if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
     error = RenameByLink(oldPath.c_str(), newPath.c_str());
     if (error == ENOTSUP) error = RenameAfterCheck(oldPath.c_str(), newPath.c_str());
   }
-  if (error != 0) return FileErrorFromErrno(error);
-  if (stamped) {
-    NoteOwnRename(before, from, to);
-  } else {
-    memoryValid_ = false;
-  }
-  return FileError::None;
+  return FileErrorFromErrno(error);
 }
 
 }  // namespace z27::posix

@@ -1,13 +1,8 @@
 // FileSystem on a POSIX system: the current directory through opendir/readdir,
 // lstat/stat and an exclusive rename.
 //
-// Finding a name without regard to case would cost a pass over the directory for every
-// rename. Instead, every pass that reads the directory to its end (the course search
-// does) remembers on the way the few names that hold a lower-case letter, and the
-// lookups answer from that memory as long as the directory has not changed since: the
-// directory's identity and its times of last change are compared on every lookup, and
-// the program's own renames keep the memory up to date. Names in upper case need no
-// memory: they are looked up directly.
+// The names that equal a name without regard to case are the name in upper case, looked
+// up directly, and those that a pass over the directory finds.
 //
 // The rename never replaces an entry: renameat2 with RENAME_NOREPLACE (renamex_np with
 // RENAME_EXCL on macOS); where the file system refuses that, a hard link to the new name
@@ -19,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -46,29 +40,6 @@ class PosixFileSystem : public FileSystem {
   FileError Details(std::string_view name, EntryDetails& details) override;
   FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) override;
   FileError RenameNoReplace(std::string_view from, std::string_view to) override;
-
-  // Identity and times of last change of a directory: equal stamps, unchanged entries.
-  struct Stamp {
-    unsigned long long device = 0, inode = 0;
-    long long modifiedSeconds = 0, modifiedNanoseconds = 0;
-    long long changedSeconds = 0, changedNanoseconds = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-  };
-  // The names of a directory that hold a lower-case letter, by their upper-case form,
-  // each list in directory order.
-  using CaseMemory = std::unordered_map<std::string, std::vector<std::string>>;
-
-  // Called by a stream that has read its directory to the end.
-  void RememberPass(const Stamp& stamp, CaseMemory&& memory);
-
- private:
-  FileError ReadWholeDirectory();
-  FileError StampOfCurrentDirectory(Stamp& stamp) const;
-  void NoteOwnRename(const Stamp& before, std::string_view from, std::string_view to);
-
-  bool memoryValid_ = false;
-  Stamp memoryStamp_;
-  CaseMemory memory_;
 };
 
 }  // namespace z27::posix

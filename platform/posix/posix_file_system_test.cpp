@@ -199,18 +199,10 @@ TEST_F(PosixFileSystemTest, NamesIgnoringCaseOfALongName) {
   EXPECT_EQ(names, Names{"verylongname.z20x"});
 }
 
-TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
+TEST_F(PosixFileSystemTest, LookupsAfterOwnRenamesFindTheNewNames) {
   Create("abc.z27");
   Create("def.z27");
   PosixFileSystem files;
-  FileError error;
-  {
-    auto stream = files.OpenCurrentDirectory(error);
-    std::string name;
-    KindHint hint;
-    while (stream->Next(name, hint) == FileError::None) {
-    }
-  }
   ASSERT_EQ(files.RenameNoReplace("abc.z27", "ABC.Z20"), FileError::None);
   ASSERT_EQ(files.RenameNoReplace("def.z27", "xyz.z20"), FileError::None);
   Names names;
@@ -229,9 +221,6 @@ TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
   ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
   EXPECT_TRUE(names.empty());
   Create("abc.z20");  // as another process would
-  // Whatever the clock's grain, the directory's times now differ from those remembered.
-  struct timespec times[2] = {{1, 0}, {1, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
   ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
   EXPECT_EQ(names, Names{"abc.z20"});
 }
