@@ -69,10 +69,6 @@ class DirectoryStream {
   // The next name: FileError::None with `name` and `hint` set; FileError::NotFound at
   // the end of the directory (both untouched); any other error when reading failed.
   virtual FileError Next(std::string& name, KindHint& hint) = 0;
-  // Whether the directory is still as it was when the pass began (the same directory,
-  // the same times of last change), so that a new pass would read the same names in
-  // the same order. False when the system cannot tell.
-  virtual bool Unchanged() { return false; }
 };
 
 class FileSystem {

@@ -13,9 +13,6 @@
 #include "platform/letter_case.h"
 
 namespace z27::posix {
-namespace {
-
-std::string Terminated(std::string_view name) { return std::string(name); }
 
 // Identity and times of last change of a directory: equal stamps, unchanged entries.
 struct Stamp {
@@ -24,6 +21,23 @@ struct Stamp {
   long long changedSeconds = 0, changedNanoseconds = 0;
   friend bool operator==(const Stamp&, const Stamp&) = default;
 };
+
+// A pass over the current directory: the directory opened for it, its stamp when the
+// pass began, and the names delivered so far, while the pass keeps them.
+struct DirectoryPass {
+  DirectoryPass(DIR* open, const Stamp& began) : directory(open), stamp(began) {}
+  ~DirectoryPass() { closedir(directory); }
+  DirectoryPass(const DirectoryPass&) = delete;
+  DirectoryPass& operator=(const DirectoryPass&) = delete;
+
+  DIR* directory;
+  Stamp stamp;
+  std::string delivered;  // each name, a NUL, and the name's kind hint
+};
+
+namespace {
+
+std::string Terminated(std::string_view name) { return std::string(name); }
 
 Stamp StampOf(const struct stat& info) {
   Stamp stamp;
@@ -57,34 +71,80 @@ KindHint HintOf(unsigned char type) {
   }
 }
 
-// A pass over the current directory, stamped with the directory as it was when the pass
-// began.
+// The current directory opened for a pass that begins at its start; nothing and the
+// error when it cannot be.
+std::unique_ptr<DirectoryPass> OpenPass(FileError& error) {
+  DIR* directory = opendir(".");
+  if (directory == nullptr) {
+    error = FileErrorFromErrno(errno);
+    return nullptr;
+  }
+  struct stat info;
+  // A directory removed while it is current can still be opened, and reads empty.
+  error = fstat(dirfd(directory), &info) != 0 ? FileErrorFromErrno(errno)
+          : info.st_nlink == 0                ? FileError::NotFound
+                                              : FileError::None;
+  if (error != FileError::None) {
+    closedir(directory);
+    return nullptr;
+  }
+  return std::make_unique<DirectoryPass>(directory, StampOf(info));
+}
+
+// Delivers the names of a pass: first those that the pass delivered before it was given
+// up and taken up again, then the directory's from where it stopped. A pass given
+// `keep` keeps what it delivers and is handed to `keep` when it is given up before its
+// end, for the next pass to take up.
 class PosixDirectoryStream : public DirectoryStream {
  public:
-  PosixDirectoryStream(DIR* directory, const Stamp& stamp) : directory_(directory), stamp_(stamp) {}
-  ~PosixDirectoryStream() override { closedir(directory_); }
+  PosixDirectoryStream(std::unique_ptr<DirectoryPass> pass, std::unique_ptr<DirectoryPass>* keep)
+      : pass_(std::move(pass)), keep_(keep), replayEnd_(pass_->delivered.size()) {}
+  ~PosixDirectoryStream() override {
+    if (keep_ != nullptr) *keep_ = std::move(pass_);
+  }
 
   FileError Next(std::string& name, KindHint& hint) override {
+    if (replayAt_ < replayEnd_) return Replay(name, hint);
     for (;;) {
       errno = 0;
-      const struct dirent* entry = readdir(directory_);
-      if (entry == nullptr) return errno == 0 ? FileError::NotFound : FileErrorFromErrno(errno);
+      const struct dirent* entry = readdir(pass_->directory);
+      if (entry == nullptr) {
+        int error = errno;
+        keep_ = nullptr;  // at its end, or failed: nothing to take up
+        std::string().swap(pass_->delivered);
+        return error == 0 ? FileError::NotFound : FileErrorFromErrno(error);
+      }
       const char* text = entry->d_name;
       if (text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0))) continue;
       name.assign(text);
       hint = HintOf(entry->d_type);
+      if (keep_ != nullptr) {
+        pass_->delivered += name;
+        pass_->delivered += '\0';
+        pass_->delivered += static_cast<char>(hint);
+      }
       return FileError::None;
     }
   }
 
-  bool Unchanged() override {
-    struct stat info;
-    return fstat(dirfd(directory_), &info) == 0 && info.st_nlink != 0 && StampOf(info) == stamp_;
+ private:
+  FileError Replay(std::string& name, KindHint& hint) {
+    const std::string& delivered = pass_->delivered;
+    size_t end = delivered.find('\0', replayAt_);
+    name.assign(delivered, replayAt_, end - replayAt_);
+    hint = static_cast<KindHint>(delivered[end + 1]);
+    replayAt_ = end + 2;
+    if (replayAt_ == replayEnd_) {
+      std::string().swap(pass_->delivered);  // delivered again, and needed no more
+      replayAt_ = replayEnd_ = 0;
+    }
+    return FileError::None;
   }
 
- private:
-  DIR* directory_;
-  Stamp stamp_;
+  std::unique_ptr<DirectoryPass> pass_;
+  std::unique_ptr<DirectoryPass>* keep_;
+  size_t replayAt_ = 0;
+  size_t replayEnd_;
 };
 
 bool LinkRefused(int error) {
@@ -174,22 +234,21 @@ int RenameAfterCheck(const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : errno;
 }
 
+PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::~PosixFileSystem() = default;
+
 std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
-  DIR* directory = opendir(".");
-  if (directory == nullptr) {
-    error = FileErrorFromErrno(errno);
-    return nullptr;
-  }
+  std::unique_ptr<DirectoryPass> pass = std::move(givenUp_);
   struct stat info;
-  // A directory removed while it is current can still be opened, and reads empty.
-  error = fstat(dirfd(directory), &info) != 0 ? FileErrorFromErrno(errno)
-          : info.st_nlink == 0                ? FileError::NotFound
-                                              : FileError::None;
-  if (error != FileError::None) {
-    closedir(directory);
-    return nullptr;
+  if (pass && stat(".", &info) == 0 && info.st_nlink != 0 && StampOf(info) == pass->stamp) {
+    // The same directory, unchanged since the given-up pass began: that pass goes on,
+    // and reads the same names in the same order as a new one would.
+    error = FileError::None;
+    return std::make_unique<PosixDirectoryStream>(std::move(pass), nullptr);
   }
-  return std::make_unique<PosixDirectoryStream>(directory, StampOf(info));
+  pass = OpenPass(error);
+  if (!pass) return nullptr;
+  return std::make_unique<PosixDirectoryStream>(std::move(pass), &givenUp_);
 }
 
 FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details) {
@@ -225,11 +284,12 @@ FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
     return FileErrorFromErrno(errno);
   }
   FileError error;
-  std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
-  if (!stream) return error;
+  std::unique_ptr<DirectoryPass> pass = OpenPass(error);
+  if (!pass) return error;
+  PosixDirectoryStream stream(std::move(pass), nullptr);
   std::string entry;
   KindHint hint;
-  while ((error = stream->Next(entry, hint)) == FileError::None) {
+  while ((error = stream.Next(entry, hint)) == FileError::None) {
     if (entry != upper && UpperCase(entry) == upper) names.push_back(entry);
   }
   return error == FileError::NotFound ? FileError::None : error;

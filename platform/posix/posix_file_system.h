@@ -1,6 +1,13 @@
 // FileSystem on a POSIX system: the current directory through opendir/readdir,
 // lstat/stat and an exclusive rename.
 //
+// A search often stops at its first match (the game check does), and the next search
+// reads the directory from its start (the course search does). So a pass given up before
+// its end is kept, with the names it delivered, and the next pass takes it up while the
+// directory is unchanged (the same directory, the same times of last change): it
+// delivers those names again and reads on from where the first stopped, which gives the
+// names in the same order as a new pass, for the cost of one.
+//
 // The names that equal a name without regard to case are the name in upper case, looked
 // up directly, and those that a pass over the directory finds.
 //
@@ -20,6 +27,8 @@
 
 namespace z27::posix {
 
+struct DirectoryPass;
+
 // The errno of a failed call, in the terms of the services.
 FileError FileErrorFromErrno(int error);
 
@@ -35,11 +44,17 @@ int RenameAfterCheck(const char* from, const char* to);
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+
   // The stream must not outlive the file system.
   std::unique_ptr<DirectoryStream> OpenCurrentDirectory(FileError& error) override;
   FileError Details(std::string_view name, EntryDetails& details) override;
   FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) override;
   FileError RenameNoReplace(std::string_view from, std::string_view to) override;
+
+ private:
+  std::unique_ptr<DirectoryPass> givenUp_;  // the pass given up last, to be taken up
 };
 
 }  // namespace z27::posix

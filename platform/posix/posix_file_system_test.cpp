@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -66,18 +68,44 @@ class PosixFileSystemTest : public ::testing::Test {
     return text;
   }
 
+  // Runs `body` in a child process; gives the value it returns.
+  static int InChild(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 201;
+  }
+
   // Runs `body` in a child process without the privileges of root (which would pass
   // over every permission); gives the value it returns.
   int AsUnprivileged(const std::function<int()>& body) {
     chmod(directory_.c_str(), 0755);
-    pid_t child = fork();
-    if (child == 0) {
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
-      _exit(body());
+    return InChild([&] {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 200;
+      return body();
+    });
+  }
+
+  // The names of a pass, in the order delivered; the first `count` only, when given,
+  // and the pass is given up after them.
+  static Names Pass(PosixFileSystem& files, size_t count = SIZE_MAX, FileError* failure = nullptr) {
+    FileError error = FileError::Other;
+    auto stream = files.OpenCurrentDirectory(error);
+    if (failure) *failure = error;
+    Names names;
+    std::string name;
+    KindHint hint;
+    while (stream && names.size() < count && stream->Next(name, hint) == FileError::None) {
+      names.push_back(name);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 201;
+    return names;
+  }
+
+  // Whatever the clock's grain, the directory's times now differ from any pass's.
+  static void Retime() {
+    struct timespec times[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
   }
 
   std::string directory_;
@@ -108,21 +136,56 @@ TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
   EXPECT_TRUE(hints["ABC.Z20"] == KindHint::RegularFile || hints["ABC.Z20"] == KindHint::Unknown);
 }
 
-TEST_F(PosixFileSystemTest, APassIsUnchangedUntilTheDirectoryChanges) {
-  Create("ABC.Z20");
+// The next pass takes up a pass given up in the unchanged directory: it opens nothing,
+// so it works even when no file descriptor is left, and it delivers what a new pass
+// delivers. Once the directory has changed, the next pass opens the directory anew.
+TEST_F(PosixFileSystemTest, APassGivenUpIsTakenUpWhileTheDirectoryIsUnchanged) {
+  for (const char* name : {"A.Z20", "B.Z20", "GOLF", "C.Z27", "notes.txt"}) Create(name);
+  PosixFileSystem fresh;
+  const Names whole = Pass(fresh);
+  ASSERT_EQ(whole.size(), 5u);
+  for (bool changed : {false, true}) {
+    int result = InChild([&] {
+      PosixFileSystem files;
+      if (Pass(files, 2) != Names{whole[0], whole[1]}) return 1;
+      if (changed) Retime();
+      int spare = open("/dev/null", O_RDONLY);
+      struct rlimit few = {32, 32};
+      if (spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
+      while (dup(spare) >= 0) {
+      }
+      FileError error = FileError::Other;
+      Names again = Pass(files, SIZE_MAX, &error);
+      if (changed) return error == FileError::TooManyOpen && again.empty() ? 0 : 3;
+      return error == FileError::None && again == whole ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << (changed ? "changed" : "unchanged");
+  }
+}
+
+TEST_F(PosixFileSystemTest, APassTakenUpDeliversWhatANewPassDelivers) {
+  for (const char* name : {"A.Z20", "B.Z20", "GOLF", "C.Z27", "notes.txt"}) Create(name);
   PosixFileSystem files;
-  FileError error = FileError::Other;
-  auto stream = files.OpenCurrentDirectory(error);
-  ASSERT_EQ(error, FileError::None);
-  std::string name;
-  KindHint hint;
-  ASSERT_EQ(stream->Next(name, hint), FileError::None);
-  EXPECT_TRUE(stream->Unchanged());
-  Create("DEF.Z20");
-  // Whatever the clock's grain, the directory's times now differ from the pass's.
-  struct timespec times[2] = {{1, 0}, {1, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
-  EXPECT_FALSE(stream->Unchanged());
+  const Names whole = Pass(files);
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{5}}) {
+    Pass(files, count);
+    EXPECT_EQ(Pass(files), whole) << count;
+  }
+  // Given up twice: the second pass, taken up, is not kept beyond its own end.
+  Pass(files, 2);
+  Pass(files, 3);
+  EXPECT_EQ(Pass(files), whole);
+}
+
+TEST_F(PosixFileSystemTest, APassGivenUpIsNotTakenUpOnceTheDirectoryChanged) {
+  for (const char* name : {"A.Z20", "B.Z20", "GOLF"}) Create(name);
+  PosixFileSystem files;
+  Pass(files, 1);
+  Create("D.Z20");
+  Retime();
+  Names names = Pass(files);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{"A.Z20", "B.Z20", "D.Z20", "GOLF"}));
 }
 
 TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpened) {

@@ -133,9 +133,6 @@ DirectorySearch::~DirectorySearch() = default;
 void DirectorySearch::EndSearch() {
   stream_.reset();
   delivered_.clear();
-  std::string().swap(record_);
-  replayAt_ = 0;
-  recording_ = false;
 }
 
 void DirectorySearch::DeviceFailure(const std::source_location& where, FileError error) {
@@ -159,18 +156,7 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
   }
   pattern_ = FormOfPattern(proper);
   mask_ = static_cast<uint8_t>(attribute);
-  if (stream_ && recording_ && stream_->Unchanged()) {
-    // The search in progress stopped at its first entry (as the game check does) and
-    // the directory has not changed since its pass began: the new search goes on with
-    // that pass, from the names it has read already.
-    delivered_.clear();
-    replayAt_ = 0;
-    status = FindNextMatch(where);
-    if (status == kNoMoreFiles) status = kFileNotFound;
-    return;
-  }
   EndSearch();
-  recording_ = true;
   FileError error = FileError::None;
   stream_ = files_.OpenCurrentDirectory(error);
   if (!stream_) {
@@ -197,44 +183,20 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
 }
 
 void DirectorySearch::FindNextEntry(int16_t& status, std::source_location where) {
-  // A search that goes on past its first entry is no pass for the next one to go on with.
-  recording_ = false;
   status = stream_ ? FindNextMatch(where) : kNoMoreFiles;
-}
-
-FileError DirectorySearch::NextEntry(KindHint& hint, bool& fresh) {
-  if (replayAt_ < record_.size()) {
-    hint = static_cast<KindHint>(record_[replayAt_]);
-    size_t length = static_cast<uint8_t>(record_[replayAt_ + 1]);
-    entry_.assign(record_, replayAt_ + 2, length);
-    replayAt_ += 2 + length;
-    fresh = false;
-    return FileError::None;
-  }
-  if (!recording_ && !record_.empty()) std::string().swap(record_);
-  fresh = true;
-  return stream_->Next(entry_, hint);
 }
 
 int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
   Form form;
   KindHint hint = KindHint::Unknown;
   for (;;) {
-    bool fresh = true;
-    FileError error = NextEntry(hint, fresh);
+    FileError error = stream_->Next(entry_, hint);
     if (error == FileError::NotFound) {
       EndSearch();
       return kNoMoreFiles;
     }
     if (error != FileError::None) DeviceFailure(where, error);
     if (!FormOfName(entry_, form)) continue;
-    if (fresh && recording_) {
-      // Only 8.3 names: no pattern matches any other.
-      record_.push_back(static_cast<char>(hint));
-      record_.push_back(static_cast<char>(entry_.size()));
-      record_ += entry_;
-      replayAt_ = record_.size();
-    }
     if (!Matches(pattern_, form)) continue;
     std::string upper = UpperCase(entry_);
     if (delivered_.contains(upper)) continue;

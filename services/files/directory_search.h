@@ -3,9 +3,7 @@
 // the search in progress (the open pass over the directory) lives in this module and
 // nowhere else.
 //
-// The directory is read as one stream per search, in the order the system keeps it; a
-// search that follows one that stopped at its first entry goes on with that one's pass
-// while the directory is unchanged, which reads the same names in the same order.
+// The directory is read as one stream per search, in the order the system keeps it.
 // Only entries whose name in upper case is an 8.3 name are looked at (a base of 1 to 8
 // characters, optionally "." and an extension of 1 to 3, every character a letter, a
 // digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~), and they are delivered in upper
@@ -68,9 +66,6 @@ class DirectorySearch {
 
  private:
   int16_t FindNextMatch(const std::source_location& where);
-  // The next name of the pass: from the names read already when a new search goes on
-  // with the pass (fresh false), else from the directory.
-  FileError NextEntry(KindHint& hint, bool& fresh);
   [[noreturn]] void DeviceFailure(const std::source_location& where, FileError error);
   void EndSearch();
 
@@ -84,13 +79,6 @@ class DirectorySearch {
   uint8_t mask_ = 0;
   std::unordered_set<std::string> delivered_;
   std::string entry_;  // the name just read, kept to spare an allocation per entry
-  // The 8.3 names the pass has read, each as its kind hint, its length and its bytes,
-  // while the search has delivered at most one entry (recording_): a new search in the
-  // unchanged directory then reads them again from here (from replayAt_ on) and goes
-  // on with the pass, instead of reading the directory from its start once more.
-  std::string record_;
-  size_t replayAt_ = 0;
-  bool recording_ = false;
 };
 
 }  // namespace z27

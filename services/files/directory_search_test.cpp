@@ -268,7 +268,6 @@ struct AfterGameCheck {
   const char* name;
   void (*change)(MemoryFileSystem&);
   std::vector<std::string> courses;
-  int opened;
 };
 
 class CourseSearchAfterGameCheck : public ::testing::TestWithParam<AfterGameCheck> {};
@@ -284,39 +283,21 @@ TEST_P(CourseSearchAfterGameCheck, DeliversWhatAFreshPassDelivers) {
   ASSERT_EQ(Found(search), "GOLF.EXE");
   GetParam().change(files);
   EXPECT_EQ(Deliveries(search, kCourses), GetParam().courses);
-  EXPECT_EQ(files.opened, GetParam().opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DirectorySearch, CourseSearchAfterGameCheck,
     ::testing::Values(
-        // Unchanged: the course search goes on with the game check's pass.
-        AfterGameCheck{
-            "Unchanged", [](MemoryFileSystem&) {}, {"B.Z20", "A.Z27", "C.Z20", "D.Z2"}, 1},
+        AfterGameCheck{"Unchanged", [](MemoryFileSystem&) {}, {"B.Z20", "A.Z27", "C.Z20", "D.Z2"}},
         AfterGameCheck{"Renamed",
                        [](MemoryFileSystem& f) { f.RenameNoReplace("B.Z20", "E.Z20"); },
-                       {"E.Z20", "A.Z27", "C.Z20", "D.Z2"},
-                       2},
+                       {"E.Z20", "A.Z27", "C.Z20", "D.Z2"}},
         AfterGameCheck{"Added",
                        [](MemoryFileSystem& f) { f.Add("X.Z21"); },
-                       {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"},
-                       2}),
+                       {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"}}),
     [](const auto& each) { return std::string(each.param.name); });
 
-TEST(DirectorySearch, EachNameOfTheDirectoryIsReadOnceForTheGameCheckAndTheCourses) {
-  MemoryFileSystem files;
-  for (int i = 0; i < 20; ++i) files.Add("F" + std::to_string(i) + ".DAT");
-  files.Add("GOLF.EXE");
-  for (int i = 0; i < 20; ++i) files.Add("C" + std::to_string(i) + ".Z20");
-  DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kGame, kOrdinary, status);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(Deliveries(search, kCourses).size(), 20u);
-  EXPECT_EQ(files.namesRead, files.entries.size());
-}
-
-TEST(DirectorySearch, ASearchPastItsFirstEntryIsNoPassToGoOnWith) {
+TEST(DirectorySearch, ANewSearchAfterOneGoneOnDeliversFromTheStart) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("GOLF.EXE").Add("B.Z20").Add("C.Z20");
   DirectorySearch search(files);
