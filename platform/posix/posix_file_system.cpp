@@ -154,6 +154,57 @@ bool LinkRefused(int error) {
          error == ENOSYS || error == EXDEV;
 }
 
+// The ways of RenameNoReplace, each giving 0 or the errno of its failure.
+
+int RenameExclusive(const char* from, const char* to) {
+  // The one place where the systems differ: which call renames without replacing.
+#if defined(RENAME_NOREPLACE)
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+#elif defined(RENAME_EXCL)
+  return renamex_np(from, to, RENAME_EXCL) == 0 ? 0 : errno;
+#else
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+// ENOTSUP when the file system cannot link.
+int RenameByLink(const char* from, const char* to, RenameHook hook) {
+  // Between the link and the unlink the file has two names: a signal that ends the
+  // program there would leave both for good. Signals from outside wait until the pair
+  // is done (the faults that a call itself raises cannot be held back, and need not).
+  sigset_t held, previous;
+  sigfillset(&held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  int result = 0;
+  // link() refuses an existing new name by itself, so no other process can slip a file
+  // in between; a link to a symbolic link is a link to the link itself.
+  if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) {
+    result = LinkRefused(errno) ? ENOTSUP : errno;
+  } else {
+    if (hook != nullptr) hook(RenameStep::BetweenLinkAndUnlink);
+    if (unlink(from) != 0) {
+      result = errno;
+      unlink(to);  // the file keeps its old name alone, as before the call
+    }
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return result;
+}
+
+// The last resort, which another process could overtake.
+int RenameAfterCheck(const char* from, const char* to) {
+  struct stat info;
+  if (lstat(to, &info) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return rename(from, to) == 0 ? 0 : errno;
+}
+
+// Whether RenameNoReplace tries the way: always, unless the hook passes over it.
+bool Tried(RenameHook hook, RenameStep way) { return hook == nullptr || hook(way); }
+
 }  // namespace
 
 FileError FileErrorFromErrno(int error) {
@@ -188,53 +239,7 @@ FileError FileErrorFromErrno(int error) {
   }
 }
 
-int RenameExclusive(const char* from, const char* to) {
-  // The one place where the systems differ: which call renames without replacing.
-#if defined(RENAME_NOREPLACE)
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
-#elif defined(RENAME_EXCL)
-  return renamex_np(from, to, RENAME_EXCL) == 0 ? 0 : errno;
-#else
-  (void)from;
-  (void)to;
-  return ENOSYS;
-#endif
-}
-
-int RenameByLink(const char* from, const char* to) { return RenameByLinkWith(from, to, nullptr); }
-
-int RenameByLinkWith(const char* from, const char* to, void (*between)()) {
-  // Between the link and the unlink the file has two names: a signal that ends the
-  // program there would leave both for good. Signals from outside wait until the pair
-  // is done (the faults that a call itself raises cannot be held back, and need not).
-  sigset_t held, previous;
-  sigfillset(&held);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
-  sigprocmask(SIG_BLOCK, &held, &previous);
-  int result = 0;
-  // link() refuses an existing new name by itself, so no other process can slip a file
-  // in between; a link to a symbolic link is a link to the link itself.
-  if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) {
-    result = LinkRefused(errno) ? ENOTSUP : errno;
-  } else {
-    if (between != nullptr) between();
-    if (unlink(from) != 0) {
-      result = errno;
-      unlink(to);  // the file keeps its old name alone, as before the call
-    }
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return result;
-}
-
-int RenameAfterCheck(const char* from, const char* to) {
-  struct stat info;
-  if (lstat(to, &info) == 0) return EEXIST;
-  if (errno != ENOENT) return errno;
-  return rename(from, to) == 0 ? 0 : errno;
-}
-
-PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::PosixFileSystem(RenameHook hook) : hook_(hook) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
@@ -298,9 +303,12 @@ FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
 FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
   std::string oldPath = Terminated(from);
   std::string newPath = Terminated(to);
-  int error = RenameExclusive(oldPath.c_str(), newPath.c_str());
+  int error = Tried(hook_, RenameStep::Exclusive)
+                  ? RenameExclusive(oldPath.c_str(), newPath.c_str())
+                  : ENOSYS;
   if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-    error = RenameByLink(oldPath.c_str(), newPath.c_str());
+    error = Tried(hook_, RenameStep::ByLink) ? RenameByLink(oldPath.c_str(), newPath.c_str(), hook_)
+                                             : ENOTSUP;
     if (error == ENOTSUP) error = RenameAfterCheck(oldPath.c_str(), newPath.c_str());
   }
   return FileErrorFromErrno(error);

@@ -27,24 +27,25 @@
 
 namespace z27::posix {
 
-struct DirectoryPass;
+struct DirectoryPass;  // a pass over the current directory, kept while given up
 
 // The errno of a failed call, in the terms of the services.
 FileError FileErrorFromErrno(int error);
 
-// The rename strategies behind RenameNoReplace, for the tests: each returns 0 or the
-// errno of the failure. RenameByLink gives ENOTSUP when the file system cannot link;
-// RenameAfterCheck is the last resort, which another process could overtake.
-int RenameExclusive(const char* from, const char* to);
-int RenameByLink(const char* from, const char* to);
-// RenameByLink that calls `between` (when not null) once the second name is made and
-// before the first is removed; signals from outside are held back across the pair.
-int RenameByLinkWith(const char* from, const char* to, void (*between)());
-int RenameAfterCheck(const char* from, const char* to);
+// The steps of RenameNoReplace that a test watches and steers through a RenameHook.
+enum class RenameStep {
+  Exclusive,             // the exclusive rename is about to be tried
+  ByLink,                // the link to the new name and the removal of the old, likewise
+  BetweenLinkAndUnlink,  // the new name is made and the old one not yet removed
+};
+// Called at each step; at a way (Exclusive, ByLink), false passes over it, as a system
+// that refuses the way would.
+using RenameHook = bool (*)(RenameStep step);
 
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem();
+  // `hook`, for the tests, watches and steers the steps of RenameNoReplace.
+  explicit PosixFileSystem(RenameHook hook = nullptr);
   ~PosixFileSystem() override;
 
   // The stream must not outlive the file system.
@@ -54,6 +55,7 @@ class PosixFileSystem : public FileSystem {
   FileError RenameNoReplace(std::string_view from, std::string_view to) override;
 
  private:
+  RenameHook hook_;
   std::unique_ptr<DirectoryPass> givenUp_;  // the pass given up last, to be taken up
 };
 

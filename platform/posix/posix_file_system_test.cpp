@@ -301,20 +301,35 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
   EXPECT_EQ(Content("DEF.Z20"), "inactive");
 }
 
+// The ways that RenameNoReplace passes over, as a system that refuses them would (the
+// first `passedOver` of exclusive and by link), and the steps it took.
+int passedOver = 0;
+std::vector<RenameStep> steps;
+bool PassOver(RenameStep step) {
+  steps.push_back(step);
+  return !(step == RenameStep::Exclusive && passedOver >= 1) &&
+         !(step == RenameStep::ByLink && passedOver >= 2);
+}
+
 TEST_F(PosixFileSystemTest, EveryWayOfRenamingRefusesAnExistingName) {
-  using Way = int (*)(const char*, const char*);
-  const std::pair<const char*, Way> ways[] = {
-      {"exclusive", RenameExclusive}, {"link", RenameByLink}, {"check", RenameAfterCheck}};
-  for (const auto& [what, way] : ways) {
+  const std::vector<RenameStep> taken[] = {
+      {RenameStep::Exclusive},
+      {RenameStep::Exclusive, RenameStep::ByLink, RenameStep::BetweenLinkAndUnlink},
+      {RenameStep::Exclusive, RenameStep::ByLink},  // then the check and rename()
+  };
+  for (passedOver = 0; passedOver < 3; ++passedOver) {
+    PosixFileSystem files(PassOver);
     Create("A.Z27", "a");
     Create("B.Z20", "b");
-    EXPECT_EQ(way("A.Z27", "B.Z20"), EEXIST) << what;
-    EXPECT_EQ(Content("A.Z27"), "a") << what;
-    EXPECT_EQ(Content("B.Z20"), "b") << what;
-    EXPECT_EQ(way("A.Z27", "A.Z20"), 0) << what;
-    EXPECT_EQ(Listing(), (Names{"A.Z20", "B.Z20"})) << what;
-    EXPECT_EQ(Content("A.Z20"), "a") << what;
-    EXPECT_EQ(way("GONE.Z27", "GONE.Z20"), ENOENT) << what;
+    EXPECT_EQ(files.RenameNoReplace("A.Z27", "B.Z20"), FileError::Exists) << passedOver;
+    EXPECT_EQ(Content("A.Z27"), "a") << passedOver;
+    EXPECT_EQ(Content("B.Z20"), "b") << passedOver;
+    steps.clear();
+    EXPECT_EQ(files.RenameNoReplace("A.Z27", "A.Z20"), FileError::None) << passedOver;
+    EXPECT_EQ(steps, taken[passedOver]) << passedOver;
+    EXPECT_EQ(Listing(), (Names{"A.Z20", "B.Z20"})) << passedOver;
+    EXPECT_EQ(Content("A.Z20"), "a") << passedOver;
+    EXPECT_EQ(files.RenameNoReplace("GONE.Z27", "GONE.Z20"), FileError::NotFound) << passedOver;
     std::filesystem::remove("A.Z20");
     std::filesystem::remove("B.Z20");
   }
@@ -322,15 +337,21 @@ TEST_F(PosixFileSystemTest, EveryWayOfRenamingRefusesAnExistingName) {
 
 // A signal that ends the program, arriving between the link and the unlink, is taken
 // only once the file has its new name alone.
+int signalNumber = 0;
+bool RaiseBetween(RenameStep step) {
+  if (step == RenameStep::BetweenLinkAndUnlink) raise(signalNumber);
+  return step != RenameStep::Exclusive;  // by link
+}
+
 TEST_F(PosixFileSystemTest, ASignalDuringARenameByLinkWaitsUntilTheRenameIsWhole) {
-  static int signalNumber = 0;
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     Create("A.Z27", "a");
     signalNumber = signal;
     pid_t child = fork();
     if (child == 0) {
       ::signal(signal, SIG_DFL);
-      RenameByLinkWith("A.Z27", "A.Z20", [] { raise(signalNumber); });
+      PosixFileSystem files(RaiseBetween);
+      files.RenameNoReplace("A.Z27", "A.Z20");
       _exit(0);
     }
     int status = 0;
