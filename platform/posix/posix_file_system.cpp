@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/letter_case.h"
 
@@ -22,8 +24,13 @@ struct Stamp {
   friend bool operator==(const Stamp&, const Stamp&) = default;
 };
 
+// Names of a directory that hold a lower-case letter, by their upper-case form, each
+// list in directory order.
+using LowerCaseNames = std::unordered_map<std::string, std::vector<std::string>>;
+
 // A pass over the current directory: the directory opened for it, its stamp when the
-// pass began, and the names delivered so far, while the pass keeps them.
+// pass began, the names delivered so far while the pass keeps them, and the names read
+// so far that hold a lower-case letter.
 struct DirectoryPass {
   DirectoryPass(DIR* open, const Stamp& began) : directory(open), stamp(began) {}
   ~DirectoryPass() { closedir(directory); }
@@ -33,9 +40,31 @@ struct DirectoryPass {
   DIR* directory;
   Stamp stamp;
   std::string delivered;  // each name, a NUL, and the name's kind hint
+  LowerCaseNames lowerCase;
+};
+
+// What the file system keeps of its passes: the pass given up last, for the next pass
+// to take up; and the names holding a lower-case letter that the last whole pass read,
+// which are the directory's while it has the stamp that pass began with.
+struct PassMemory {
+  std::unique_ptr<DirectoryPass> givenUp;
+  std::optional<Stamp> lowerCaseStamp;
+  LowerCaseNames lowerCase;
 };
 
 namespace {
+
+// Names longer than this are never remembered: no 8.3 name is, so the program never
+// asks for one, and a lookup of such a name reads the directory instead.
+constexpr size_t kLongestRemembered = 12;
+
+bool Remembered(std::string_view name) {
+  if (name.size() > kLongestRemembered) return false;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
 
 std::string Terminated(std::string_view name) { return std::string(name); }
 
@@ -91,16 +120,23 @@ std::unique_ptr<DirectoryPass> OpenPass(FileError& error) {
   return std::make_unique<DirectoryPass>(directory, StampOf(info));
 }
 
+std::optional<Stamp> StampOfCurrentDirectory() {
+  struct stat info;
+  if (stat(".", &info) != 0) return std::nullopt;
+  return StampOf(info);
+}
+
 // Delivers the names of a pass: first those that the pass delivered before it was given
-// up and taken up again, then the directory's from where it stopped. A pass given
-// `keep` keeps what it delivers and is handed to `keep` when it is given up before its
-// end, for the next pass to take up.
+// up and taken up again, then the directory's from where it stopped. A pass that keeps
+// what it delivers goes to `memory` when it is given up before its end, for the next
+// pass to take up; a whole pass leaves there the names it read that hold a lower-case
+// letter.
 class PosixDirectoryStream : public DirectoryStream {
  public:
-  PosixDirectoryStream(std::unique_ptr<DirectoryPass> pass, std::unique_ptr<DirectoryPass>* keep)
-      : pass_(std::move(pass)), keep_(keep), replayEnd_(pass_->delivered.size()) {}
+  PosixDirectoryStream(std::unique_ptr<DirectoryPass> pass, PassMemory& memory, bool keep)
+      : pass_(std::move(pass)), memory_(memory), keep_(keep), replayEnd_(pass_->delivered.size()) {}
   ~PosixDirectoryStream() override {
-    if (keep_ != nullptr) *keep_ = std::move(pass_);
+    if (keep_) memory_.givenUp = std::move(pass_);
   }
 
   FileError Next(std::string& name, KindHint& hint) override {
@@ -108,17 +144,13 @@ class PosixDirectoryStream : public DirectoryStream {
     for (;;) {
       errno = 0;
       const struct dirent* entry = readdir(pass_->directory);
-      if (entry == nullptr) {
-        int error = errno;
-        keep_ = nullptr;  // at its end, or failed: nothing to take up
-        std::string().swap(pass_->delivered);
-        return error == 0 ? FileError::NotFound : FileErrorFromErrno(error);
-      }
+      if (entry == nullptr) return Finish(errno);
       const char* text = entry->d_name;
       if (text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0))) continue;
       name.assign(text);
       hint = HintOf(entry->d_type);
-      if (keep_ != nullptr) {
+      if (Remembered(name)) pass_->lowerCase[UpperCase(name)].push_back(name);
+      if (keep_) {
         pass_->delivered += name;
         pass_->delivered += '\0';
         pass_->delivered += static_cast<char>(hint);
@@ -128,6 +160,19 @@ class PosixDirectoryStream : public DirectoryStream {
   }
 
  private:
+  // At the end of the pass (error 0) or when reading failed: nothing to take up.
+  FileError Finish(int error) {
+    keep_ = false;
+    std::string().swap(pass_->delivered);
+    if (error != 0) return FileErrorFromErrno(error);
+    if (!finished_) {
+      memory_.lowerCase = std::move(pass_->lowerCase);
+      memory_.lowerCaseStamp = pass_->stamp;
+      finished_ = true;
+    }
+    return FileError::NotFound;
+  }
+
   FileError Replay(std::string& name, KindHint& hint) {
     const std::string& delivered = pass_->delivered;
     size_t end = delivered.find('\0', replayAt_);
@@ -142,10 +187,33 @@ class PosixDirectoryStream : public DirectoryStream {
   }
 
   std::unique_ptr<DirectoryPass> pass_;
-  std::unique_ptr<DirectoryPass>* keep_;
+  PassMemory& memory_;
+  bool keep_;
+  bool finished_ = false;
   size_t replayAt_ = 0;
   size_t replayEnd_;
 };
+
+// Keeps the remembered names true across the program's own rename when nothing else
+// changed the directory since they were read (the stamp before the rename is theirs);
+// otherwise they are forgotten, and the next lookup reads the directory.
+void NoteOwnRename(PassMemory& memory, const std::optional<Stamp>& before, std::string_view from,
+                   std::string_view to) {
+  std::optional<Stamp> after = StampOfCurrentDirectory();
+  if (!before || !after || memory.lowerCaseStamp != before) {
+    memory.lowerCaseStamp.reset();
+    return;
+  }
+  if (Remembered(from)) {
+    auto found = memory.lowerCase.find(UpperCase(from));
+    if (found != memory.lowerCase.end()) {
+      std::erase(found->second, std::string(from));
+      if (found->second.empty()) memory.lowerCase.erase(found);
+    }
+  }
+  if (Remembered(to)) memory.lowerCase[UpperCase(to)].push_back(std::string(to));
+  memory.lowerCaseStamp = after;
+}
 
 bool LinkRefused(int error) {
   // The file system cannot hold a second name for the file (or may not for this user,
@@ -239,21 +307,22 @@ FileError FileErrorFromErrno(int error) {
   }
 }
 
-PosixFileSystem::PosixFileSystem(RenameHook hook) : hook_(hook) {}
+PosixFileSystem::PosixFileSystem(RenameHook hook)
+    : hook_(hook), memory_(std::make_unique<PassMemory>()) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
-  std::unique_ptr<DirectoryPass> pass = std::move(givenUp_);
+  std::unique_ptr<DirectoryPass> pass = std::move(memory_->givenUp);
   struct stat info;
   if (pass && stat(".", &info) == 0 && info.st_nlink != 0 && StampOf(info) == pass->stamp) {
     // The same directory, unchanged since the given-up pass began: that pass goes on,
     // and reads the same names in the same order as a new one would.
     error = FileError::None;
-    return std::make_unique<PosixDirectoryStream>(std::move(pass), nullptr);
+    return std::make_unique<PosixDirectoryStream>(std::move(pass), *memory_, false);
   }
   pass = OpenPass(error);
   if (!pass) return nullptr;
-  return std::make_unique<PosixDirectoryStream>(std::move(pass), &givenUp_);
+  return std::make_unique<PosixDirectoryStream>(std::move(pass), *memory_, true);
 }
 
 FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details) {
@@ -288,10 +357,22 @@ FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return FileErrorFromErrno(errno);
   }
+  if (upper.size() <= kLongestRemembered) {
+    std::optional<Stamp> now = StampOfCurrentDirectory();
+    if (!now) return FileErrorFromErrno(errno);
+    if (memory_->lowerCaseStamp == now) {
+      auto found = memory_->lowerCase.find(upper);
+      if (found != memory_->lowerCase.end()) {
+        names.insert(names.end(), found->second.begin(), found->second.end());
+      }
+      return FileError::None;
+    }
+  }
+  // The pass reads the whole directory, and leaves its names remembered.
   FileError error;
   std::unique_ptr<DirectoryPass> pass = OpenPass(error);
   if (!pass) return error;
-  PosixDirectoryStream stream(std::move(pass), nullptr);
+  PosixDirectoryStream stream(std::move(pass), *memory_, false);
   std::string entry;
   KindHint hint;
   while ((error = stream.Next(entry, hint)) == FileError::None) {
@@ -303,6 +384,7 @@ FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
 FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
   std::string oldPath = Terminated(from);
   std::string newPath = Terminated(to);
+  std::optional<Stamp> before = StampOfCurrentDirectory();
   int error = Tried(hook_, RenameStep::Exclusive)
                   ? RenameExclusive(oldPath.c_str(), newPath.c_str())
                   : ENOSYS;
@@ -311,7 +393,9 @@ FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_vi
                                              : ENOTSUP;
     if (error == ENOTSUP) error = RenameAfterCheck(oldPath.c_str(), newPath.c_str());
   }
-  return FileErrorFromErrno(error);
+  if (error != 0) return FileErrorFromErrno(error);
+  NoteOwnRename(*memory_, before, from, to);
+  return FileError::None;
 }
 
 }  // namespace z27::posix

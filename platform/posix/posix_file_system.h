@@ -8,8 +8,13 @@
 // delivers those names again and reads on from where the first stopped, which gives the
 // names in the same order as a new pass, for the cost of one.
 //
-// The names that equal a name without regard to case are the name in upper case, looked
-// up directly, and those that a pass over the directory finds.
+// Finding the names that equal a name without regard to case would cost a pass over
+// the directory for every rename. Instead, every pass that reads the directory to its
+// end (the course search does) remembers on the way the few names that hold a
+// lower-case letter, and the lookups answer from that memory as long as the directory
+// has not changed since: the directory's identity and its times of last change are
+// compared on every lookup, and the program's own renames keep the memory up to date.
+// Names in upper case need no memory: they are looked up directly.
 //
 // The rename never replaces an entry: renameat2 with RENAME_NOREPLACE (renamex_np with
 // RENAME_EXCL on macOS); where the file system refuses that, a hard link to the new name
@@ -27,7 +32,7 @@
 
 namespace z27::posix {
 
-struct DirectoryPass;  // a pass over the current directory, kept while given up
+struct PassMemory;  // what the file system keeps of its passes over the directory
 
 // The errno of a failed call, in the terms of the services.
 FileError FileErrorFromErrno(int error);
@@ -56,7 +61,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   RenameHook hook_;
-  std::unique_ptr<DirectoryPass> givenUp_;  // the pass given up last, to be taken up
+  std::unique_ptr<PassMemory> memory_;
 };
 
 }  // namespace z27::posix

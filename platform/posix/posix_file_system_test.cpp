@@ -102,6 +102,16 @@ class PosixFileSystemTest : public ::testing::Test {
     return names;
   }
 
+  // Leaves the process no file descriptor to open: what needs none still works.
+  static bool UseUpDescriptors() {
+    int spare = open("/dev/null", O_RDONLY);
+    struct rlimit few = {32, 32};
+    if (spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+    while (dup(spare) >= 0) {
+    }
+    return true;
+  }
+
   // Whatever the clock's grain, the directory's times now differ from any pass's.
   static void Retime() {
     struct timespec times[2] = {{1, 0}, {1, 0}};
@@ -149,11 +159,7 @@ TEST_F(PosixFileSystemTest, APassGivenUpIsTakenUpWhileTheDirectoryIsUnchanged) {
       PosixFileSystem files;
       if (Pass(files, 2) != Names{whole[0], whole[1]}) return 1;
       if (changed) Retime();
-      int spare = open("/dev/null", O_RDONLY);
-      struct rlimit few = {32, 32};
-      if (spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
-      while (dup(spare) >= 0) {
-      }
+      if (!UseUpDescriptors()) return 2;
       FileError error = FileError::Other;
       Names again = Pass(files, SIZE_MAX, &error);
       if (changed) return error == FileError::TooManyOpen && again.empty() ? 0 : 3;
@@ -262,10 +268,11 @@ TEST_F(PosixFileSystemTest, NamesIgnoringCaseOfALongName) {
   EXPECT_EQ(names, Names{"verylongname.z20x"});
 }
 
-TEST_F(PosixFileSystemTest, LookupsAfterOwnRenamesFindTheNewNames) {
+TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
   Create("abc.z27");
   Create("def.z27");
   PosixFileSystem files;
+  Pass(files);
   ASSERT_EQ(files.RenameNoReplace("abc.z27", "ABC.Z20"), FileError::None);
   ASSERT_EQ(files.RenameNoReplace("def.z27", "xyz.z20"), FileError::None);
   Names names;
@@ -277,6 +284,29 @@ TEST_F(PosixFileSystemTest, LookupsAfterOwnRenamesFindTheNewNames) {
   EXPECT_EQ(names, Names{"xyz.z20"});
 }
 
+// After a whole pass, the lookups read no directory, and the program's own renames keep
+// them so: they work even when no file descriptor is left.
+TEST_F(PosixFileSystemTest, LookupsAfterAWholePassReadNoDirectory) {
+  Create("abc.z27");
+  Create("ABC.Z20");
+  Create("Abc.z20");
+  int result = InChild([] {
+    PosixFileSystem files;
+    Pass(files);
+    if (!UseUpDescriptors()) return 1;
+    Names names;
+    if (files.NamesIgnoringCase("ABC.Z27", names) != FileError::None || names != Names{"abc.z27"})
+      return 2;
+    if (files.RenameNoReplace("abc.z27", "ABC.Z26") != FileError::None) return 3;
+    if (files.NamesIgnoringCase("ABC.Z27", names) != FileError::None || !names.empty()) return 4;
+    if (files.NamesIgnoringCase("abc.z20", names) != FileError::None ||
+        names != (Names{"ABC.Z20", "Abc.z20"}))
+      return 5;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
   Create("ABC.Z27");
   PosixFileSystem files;
@@ -284,6 +314,7 @@ TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
   ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
   EXPECT_TRUE(names.empty());
   Create("abc.z20");  // as another process would
+  Retime();
   ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
   EXPECT_EQ(names, Names{"abc.z20"});
 }
