@@ -4,7 +4,7 @@
 #include "app/course_selection.h"
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 #include "services/system/command_launcher.h"
 #include "services/system/number_conversion.h"
 

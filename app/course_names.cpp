@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/course_selection.h"
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 
 namespace z27 {
 

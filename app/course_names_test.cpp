@@ -12,9 +12,9 @@
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
 #include "services/files/directory_search.h"
-#include "services/files/memory_file_system.h"
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 #include "services/system/program_end.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/test_services.h"
 

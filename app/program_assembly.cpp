@@ -5,7 +5,7 @@
 #include "app/course_selection.h"
 #include "services/console/answer_input.h"
 #include "services/files/directory_search.h"
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 #include "services/system/command_launcher.h"
 
 namespace z27 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
-#include "services/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_program.h"
 
 namespace z27 {

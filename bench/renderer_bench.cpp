@@ -21,8 +21,8 @@
 #include "platform/posix/terminfo_description.h"
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
-#include "services/files/memory_file_system.h"
 #include "tests/support/console_probe.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/test_services.h"
 
 namespace z27 {

@@ -1,9 +1,8 @@
 // The current directory, as the directory search and the file renaming see it.
 //
-// FileSystem reads the current directory as a stream of names, tells the details of a
-// name (what kind of entry it is, its size, its last change, whether the user may write
-// it), finds the names that equal a name without regard to letter case, and renames a
-// file without ever replacing another. Names are plain byte strings of the current
+// FileSystem reads the current directory as a stream of names, tells what kind of entry
+// a name is, finds the names that equal a name without regard to letter case, and
+// renames a file without ever replacing another. Names are plain byte strings of the current
 // directory, never paths. The POSIX implementation lives in platform/posix/; tests use
 // an in-memory double.
 //
@@ -45,24 +44,11 @@ enum class EntryKind {
   Dangling,           // a symbolic link whose target cannot be reached
 };
 
-// A moment in local time, broken down; month 1 to 12, day 1 to 31.
-struct LocalTime {
-  int year = 1980;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
-
 struct EntryDetails {
   EntryKind kind = EntryKind::RegularFile;
-  uint64_t size = 0;      // of the target, for a link that reaches one
-  LocalTime lastChange;   // of the target, for a link that reaches one
-  bool writable = false;  // whether the user may write the file
-  // The attribute byte that the system itself keeps for the entry (read-only 1, hidden
-  // 2, system 4, directory 16, archive 32), where it keeps one; otherwise the search
-  // makes it from the kind, the write permission and the name.
+  // The bits of the attribute byte that the system itself keeps for the entry and that
+  // decide whether a search admits it (hidden 2, system 4, directory 16), where the
+  // system keeps one; otherwise the search tells them from the kind.
   std::optional<uint8_t> attribute;
 };
 
@@ -83,10 +69,6 @@ class DirectoryStream {
   // The next name: FileError::None with `name` and `hint` set; FileError::NotFound at
   // the end of the directory (both untouched); any other error when reading failed.
   virtual FileError Next(std::string& name, KindHint& hint) = 0;
-  // Whether the directory is still as it was when the pass began (the same directory,
-  // the same times of last change), so that a new pass would read the same names in
-  // the same order. False when the system cannot tell.
-  virtual bool Unchanged() { return false; }
 };
 
 class FileSystem {

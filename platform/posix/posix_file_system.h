@@ -1,13 +1,20 @@
 // FileSystem on a POSIX system: the current directory through opendir/readdir,
 // lstat/stat and an exclusive rename.
 //
-// Finding a name without regard to case would cost a pass over the directory for every
-// rename. Instead, every pass that reads the directory to its end (the course search
-// does) remembers on the way the few names that hold a lower-case letter, and the
-// lookups answer from that memory as long as the directory has not changed since: the
-// directory's identity and its times of last change are compared on every lookup, and
-// the program's own renames keep the memory up to date. Names in upper case need no
-// memory: they are looked up directly.
+// A search often stops at its first match (the game check does), and the next search
+// reads the directory from its start (the course search does). So a pass given up before
+// its end is kept, with the names it delivered, and the next pass takes it up while the
+// directory is unchanged (the same directory, the same times of last change): it
+// delivers those names again and reads on from where the first stopped, which gives the
+// names in the same order as a new pass, for the cost of one.
+//
+// Finding the names that equal a name without regard to case would cost a pass over
+// the directory for every rename. Instead, every pass that reads the directory to its
+// end (the course search does) remembers on the way the few names that hold a
+// lower-case letter, and the lookups answer from that memory as long as the directory
+// has not changed since: the directory's identity and its times of last change are
+// compared on every lookup, and the program's own renames keep the memory up to date.
+// Names in upper case need no memory: they are looked up directly.
 //
 // The rename never replaces an entry: renameat2 with RENAME_NOREPLACE (renamex_np with
 // RENAME_EXCL on macOS); where the file system refuses that, a hard link to the new name
@@ -19,31 +26,31 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
 
 namespace z27::posix {
 
-struct WritePermission;
+struct PassMemory;  // what the file system keeps of its passes over the directory
 
 // The errno of a failed call, in the terms of the services.
 FileError FileErrorFromErrno(int error);
 
-// The rename strategies behind RenameNoReplace, for the tests: each returns 0 or the
-// errno of the failure. RenameByLink gives ENOTSUP when the file system cannot link;
-// RenameAfterCheck is the last resort, which another process could overtake.
-int RenameExclusive(const char* from, const char* to);
-int RenameByLink(const char* from, const char* to);
-// RenameByLink that calls `between` (when not null) once the second name is made and
-// before the first is removed; signals from outside are held back across the pair.
-int RenameByLinkWith(const char* from, const char* to, void (*between)());
-int RenameAfterCheck(const char* from, const char* to);
+// The steps of RenameNoReplace that a test watches and steers through a RenameHook.
+enum class RenameStep {
+  Exclusive,             // the exclusive rename is about to be tried
+  ByLink,                // the link to the new name and the removal of the old, likewise
+  BetweenLinkAndUnlink,  // the new name is made and the old one not yet removed
+};
+// Called at each step; at a way (Exclusive, ByLink), false passes over it, as a system
+// that refuses the way would.
+using RenameHook = bool (*)(RenameStep step);
 
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem();
+  // `hook`, for the tests, watches and steers the steps of RenameNoReplace.
+  explicit PosixFileSystem(RenameHook hook = nullptr);
   ~PosixFileSystem() override;
 
   // The stream must not outlive the file system.
@@ -52,31 +59,9 @@ class PosixFileSystem : public FileSystem {
   FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) override;
   FileError RenameNoReplace(std::string_view from, std::string_view to) override;
 
-  // Identity and times of last change of a directory: equal stamps, unchanged entries.
-  struct Stamp {
-    unsigned long long device = 0, inode = 0;
-    long long modifiedSeconds = 0, modifiedNanoseconds = 0;
-    long long changedSeconds = 0, changedNanoseconds = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-  };
-  // The names of a directory that hold a lower-case letter, by their upper-case form,
-  // each list in directory order.
-  using CaseMemory = std::unordered_map<std::string, std::vector<std::string>>;
-
-  // Called by a stream that has read its directory to the end.
-  void RememberPass(const Stamp& stamp, CaseMemory&& memory);
-
  private:
-  FileError ReadWholeDirectory();
-  FileError StampOfCurrentDirectory(Stamp& stamp) const;
-  void NoteOwnRename(const Stamp& before, std::string_view from, std::string_view to);
-
-  std::unique_ptr<WritePermission> writePermission_;
-  bool readOnlyMount_ = false;  // of the current directory, as last seen
-  bool readOnlyMountKnown_ = false;
-  bool memoryValid_ = false;
-  Stamp memoryStamp_;
-  CaseMemory memory_;
+  RenameHook hook_;
+  std::unique_ptr<PassMemory> memory_;
 };
 
 }  // namespace z27::posix

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -66,18 +68,54 @@ class PosixFileSystemTest : public ::testing::Test {
     return text;
   }
 
+  // Runs `body` in a child process; gives the value it returns.
+  static int InChild(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 201;
+  }
+
   // Runs `body` in a child process without the privileges of root (which would pass
   // over every permission); gives the value it returns.
   int AsUnprivileged(const std::function<int()>& body) {
     chmod(directory_.c_str(), 0755);
-    pid_t child = fork();
-    if (child == 0) {
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
-      _exit(body());
+    return InChild([&] {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 200;
+      return body();
+    });
+  }
+
+  // The names of a pass, in the order delivered; the first `count` only, when given,
+  // and the pass is given up after them.
+  static Names Pass(PosixFileSystem& files, size_t count = SIZE_MAX, FileError* failure = nullptr) {
+    FileError error = FileError::Other;
+    auto stream = files.OpenCurrentDirectory(error);
+    if (failure) *failure = error;
+    Names names;
+    std::string name;
+    KindHint hint;
+    while (stream && names.size() < count && stream->Next(name, hint) == FileError::None) {
+      names.push_back(name);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 201;
+    return names;
+  }
+
+  // Leaves the process no file descriptor to open: what needs none still works.
+  static bool UseUpDescriptors() {
+    int spare = open("/dev/null", O_RDONLY);
+    struct rlimit few = {32, 32};
+    if (spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+    while (dup(spare) >= 0) {
+    }
+    return true;
+  }
+
+  // Whatever the clock's grain, the directory's times now differ from any pass's.
+  static void Retime() {
+    struct timespec times[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
   }
 
   std::string directory_;
@@ -108,21 +146,52 @@ TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
   EXPECT_TRUE(hints["ABC.Z20"] == KindHint::RegularFile || hints["ABC.Z20"] == KindHint::Unknown);
 }
 
-TEST_F(PosixFileSystemTest, APassIsUnchangedUntilTheDirectoryChanges) {
-  Create("ABC.Z20");
+// The next pass takes up a pass given up in the unchanged directory: it opens nothing,
+// so it works even when no file descriptor is left, and it delivers what a new pass
+// delivers. Once the directory has changed, the next pass opens the directory anew.
+TEST_F(PosixFileSystemTest, APassGivenUpIsTakenUpWhileTheDirectoryIsUnchanged) {
+  for (const char* name : {"A.Z20", "B.Z20", "GOLF", "C.Z27", "notes.txt"}) Create(name);
+  PosixFileSystem fresh;
+  const Names whole = Pass(fresh);
+  ASSERT_EQ(whole.size(), 5u);
+  for (bool changed : {false, true}) {
+    int result = InChild([&] {
+      PosixFileSystem files;
+      if (Pass(files, 2) != Names{whole[0], whole[1]}) return 1;
+      if (changed) Retime();
+      if (!UseUpDescriptors()) return 2;
+      FileError error = FileError::Other;
+      Names again = Pass(files, SIZE_MAX, &error);
+      if (changed) return error == FileError::TooManyOpen && again.empty() ? 0 : 3;
+      return error == FileError::None && again == whole ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << (changed ? "changed" : "unchanged");
+  }
+}
+
+TEST_F(PosixFileSystemTest, APassTakenUpDeliversWhatANewPassDelivers) {
+  for (const char* name : {"A.Z20", "B.Z20", "GOLF", "C.Z27", "notes.txt"}) Create(name);
   PosixFileSystem files;
-  FileError error = FileError::Other;
-  auto stream = files.OpenCurrentDirectory(error);
-  ASSERT_EQ(error, FileError::None);
-  std::string name;
-  KindHint hint;
-  ASSERT_EQ(stream->Next(name, hint), FileError::None);
-  EXPECT_TRUE(stream->Unchanged());
-  Create("DEF.Z20");
-  // Whatever the clock's grain, the directory's times now differ from the pass's.
-  struct timespec times[2] = {{1, 0}, {1, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
-  EXPECT_FALSE(stream->Unchanged());
+  const Names whole = Pass(files);
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{5}}) {
+    Pass(files, count);
+    EXPECT_EQ(Pass(files), whole) << count;
+  }
+  // Given up twice: the second pass, taken up, is not kept beyond its own end.
+  Pass(files, 2);
+  Pass(files, 3);
+  EXPECT_EQ(Pass(files), whole);
+}
+
+TEST_F(PosixFileSystemTest, APassGivenUpIsNotTakenUpOnceTheDirectoryChanged) {
+  for (const char* name : {"A.Z20", "B.Z20", "GOLF"}) Create(name);
+  PosixFileSystem files;
+  Pass(files, 1);
+  Create("D.Z20");
+  Retime();
+  Names names = Pass(files);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Names{"A.Z20", "B.Z20", "D.Z20", "GOLF"}));
 }
 
 TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpened) {
@@ -161,9 +230,6 @@ TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
     EXPECT_EQ(details.kind, c.kind) << c.name;
   }
   EntryDetails details;
-  files.Details("LINK.Z20", details);
-  EXPECT_EQ(details.size, 5u) << "a link is described by its target";
-  EXPECT_TRUE(details.writable);
   EXPECT_EQ(files.Details("NONE.Z20", details), FileError::NotFound);
 }
 
@@ -174,35 +240,6 @@ TEST_F(PosixFileSystemTest, ALinkWhoseTargetCannotBeExaminedIsAFailure) {
   PosixFileSystem files;
   EntryDetails details;
   EXPECT_EQ(files.Details("LONG.Z27", details), FileError::NameTooLong);
-}
-
-TEST_F(PosixFileSystemTest, LastChangeInLocalTime) {
-  Create("A.Z20");
-  setenv("TZ", "UTC0", 1);
-  tzset();
-  struct timespec times[2] = {{0, 0}, {732720088, 0}};  // 1993-03-21 13:21:28 UTC
-  ASSERT_EQ(utimensat(AT_FDCWD, "A.Z20", times, 0), 0);
-  PosixFileSystem files;
-  EntryDetails details;
-  ASSERT_EQ(files.Details("A.Z20", details), FileError::None);
-  LocalTime t = details.lastChange;
-  EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
-            (std::vector<int>{1993, 3, 21, 13, 21, 28}));
-  unsetenv("TZ");
-  tzset();
-}
-
-TEST_F(PosixFileSystemTest, AFileTheUserMayNotWriteIsNotWritable) {
-  Create("RO.Z20", "x", 0444);
-  Create("RW.Z20", "x", 0666);
-  int result = AsUnprivileged([] {
-    PosixFileSystem files;
-    EntryDetails readOnly, writable;
-    files.Details("RO.Z20", readOnly);
-    files.Details("RW.Z20", writable);
-    return (readOnly.writable ? 1 : 0) + (writable.writable ? 0 : 2);
-  });
-  EXPECT_EQ(result, 0);
 }
 
 TEST_F(PosixFileSystemTest, NamesIgnoringCaseUpperCaseFirstThenDirectoryOrder) {
@@ -235,14 +272,7 @@ TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
   Create("abc.z27");
   Create("def.z27");
   PosixFileSystem files;
-  FileError error;
-  {
-    auto stream = files.OpenCurrentDirectory(error);
-    std::string name;
-    KindHint hint;
-    while (stream->Next(name, hint) == FileError::None) {
-    }
-  }
+  Pass(files);
   ASSERT_EQ(files.RenameNoReplace("abc.z27", "ABC.Z20"), FileError::None);
   ASSERT_EQ(files.RenameNoReplace("def.z27", "xyz.z20"), FileError::None);
   Names names;
@@ -254,6 +284,29 @@ TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
   EXPECT_EQ(names, Names{"xyz.z20"});
 }
 
+// After a whole pass, the lookups read no directory, and the program's own renames keep
+// them so: they work even when no file descriptor is left.
+TEST_F(PosixFileSystemTest, LookupsAfterAWholePassReadNoDirectory) {
+  Create("abc.z27");
+  Create("ABC.Z20");
+  Create("Abc.z20");
+  int result = InChild([] {
+    PosixFileSystem files;
+    Pass(files);
+    if (!UseUpDescriptors()) return 1;
+    Names names;
+    if (files.NamesIgnoringCase("ABC.Z27", names) != FileError::None || names != Names{"abc.z27"})
+      return 2;
+    if (files.RenameNoReplace("abc.z27", "ABC.Z26") != FileError::None) return 3;
+    if (files.NamesIgnoringCase("ABC.Z27", names) != FileError::None || !names.empty()) return 4;
+    if (files.NamesIgnoringCase("abc.z20", names) != FileError::None ||
+        names != (Names{"ABC.Z20", "Abc.z20"}))
+      return 5;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
   Create("ABC.Z27");
   PosixFileSystem files;
@@ -261,9 +314,7 @@ TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
   ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
   EXPECT_TRUE(names.empty());
   Create("abc.z20");  // as another process would
-  // Whatever the clock's grain, the directory's times now differ from those remembered.
-  struct timespec times[2] = {{1, 0}, {1, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+  Retime();
   ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
   EXPECT_EQ(names, Names{"abc.z20"});
 }
@@ -281,20 +332,35 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
   EXPECT_EQ(Content("DEF.Z20"), "inactive");
 }
 
+// The ways that RenameNoReplace passes over, as a system that refuses them would (the
+// first `passedOver` of exclusive and by link), and the steps it took.
+int passedOver = 0;
+std::vector<RenameStep> steps;
+bool PassOver(RenameStep step) {
+  steps.push_back(step);
+  return !(step == RenameStep::Exclusive && passedOver >= 1) &&
+         !(step == RenameStep::ByLink && passedOver >= 2);
+}
+
 TEST_F(PosixFileSystemTest, EveryWayOfRenamingRefusesAnExistingName) {
-  using Way = int (*)(const char*, const char*);
-  const std::pair<const char*, Way> ways[] = {
-      {"exclusive", RenameExclusive}, {"link", RenameByLink}, {"check", RenameAfterCheck}};
-  for (const auto& [what, way] : ways) {
+  const std::vector<RenameStep> taken[] = {
+      {RenameStep::Exclusive},
+      {RenameStep::Exclusive, RenameStep::ByLink, RenameStep::BetweenLinkAndUnlink},
+      {RenameStep::Exclusive, RenameStep::ByLink},  // then the check and rename()
+  };
+  for (passedOver = 0; passedOver < 3; ++passedOver) {
+    PosixFileSystem files(PassOver);
     Create("A.Z27", "a");
     Create("B.Z20", "b");
-    EXPECT_EQ(way("A.Z27", "B.Z20"), EEXIST) << what;
-    EXPECT_EQ(Content("A.Z27"), "a") << what;
-    EXPECT_EQ(Content("B.Z20"), "b") << what;
-    EXPECT_EQ(way("A.Z27", "A.Z20"), 0) << what;
-    EXPECT_EQ(Listing(), (Names{"A.Z20", "B.Z20"})) << what;
-    EXPECT_EQ(Content("A.Z20"), "a") << what;
-    EXPECT_EQ(way("GONE.Z27", "GONE.Z20"), ENOENT) << what;
+    EXPECT_EQ(files.RenameNoReplace("A.Z27", "B.Z20"), FileError::Exists) << passedOver;
+    EXPECT_EQ(Content("A.Z27"), "a") << passedOver;
+    EXPECT_EQ(Content("B.Z20"), "b") << passedOver;
+    steps.clear();
+    EXPECT_EQ(files.RenameNoReplace("A.Z27", "A.Z20"), FileError::None) << passedOver;
+    EXPECT_EQ(steps, taken[passedOver]) << passedOver;
+    EXPECT_EQ(Listing(), (Names{"A.Z20", "B.Z20"})) << passedOver;
+    EXPECT_EQ(Content("A.Z20"), "a") << passedOver;
+    EXPECT_EQ(files.RenameNoReplace("GONE.Z27", "GONE.Z20"), FileError::NotFound) << passedOver;
     std::filesystem::remove("A.Z20");
     std::filesystem::remove("B.Z20");
   }
@@ -302,15 +368,21 @@ TEST_F(PosixFileSystemTest, EveryWayOfRenamingRefusesAnExistingName) {
 
 // A signal that ends the program, arriving between the link and the unlink, is taken
 // only once the file has its new name alone.
+int signalNumber = 0;
+bool RaiseBetween(RenameStep step) {
+  if (step == RenameStep::BetweenLinkAndUnlink) raise(signalNumber);
+  return step != RenameStep::Exclusive;  // by link
+}
+
 TEST_F(PosixFileSystemTest, ASignalDuringARenameByLinkWaitsUntilTheRenameIsWhole) {
-  static int signalNumber = 0;
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     Create("A.Z27", "a");
     signalNumber = signal;
     pid_t child = fork();
     if (child == 0) {
       ::signal(signal, SIG_DFL);
-      RenameByLinkWith("A.Z27", "A.Z20", [] { raise(signalNumber); });
+      PosixFileSystem files(RaiseBetween);
+      files.RenameNoReplace("A.Z27", "A.Z20");
       _exit(0);
     }
     int status = 0;

@@ -50,16 +50,6 @@ class EmptyStream : public DirectoryStream {
   FileError Next(std::string&, KindHint&) override { return FileError::NotFound; }
 };
 
-LocalTime LocalTimeOf(const FILETIME& time) {
-  SYSTEMTIME universal, local;
-  if (!FileTimeToSystemTime(&time, &universal) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
-    return LocalTime{};
-  }
-  return LocalTime{local.wYear, local.wMonth,  local.wDay,
-                   local.wHour, local.wMinute, local.wSecond};
-}
-
 }  // namespace
 
 std::wstring WideOf(std::string_view utf8) {
@@ -82,9 +72,8 @@ std::string Utf8Of(std::wstring_view wide) {
 }
 
 uint8_t AttributeByteOf(unsigned long attributes) {
-  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                          FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
-  static_assert(kKept == 0x37);
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  static_assert(kKept == 0x16);
   return static_cast<uint8_t>(attributes & kKept);
 }
 
@@ -112,9 +101,6 @@ FileError WindowsFileSystem::Details(std::string_view name, EntryDetails& detail
   }
   bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   details.kind = directory ? EntryKind::Directory : EntryKind::RegularFile;
-  details.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  details.lastChange = LocalTimeOf(data.ftLastWriteTime);
-  details.writable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   details.attribute = AttributeByteOf(data.dwFileAttributes);
   return FileError::None;
 }

@@ -2,11 +2,11 @@
 //
 // The directory is listed with FindFirstFileExW("*") in the order the system delivers;
 // names are the entries' own (long) names in UTF-8, never their short aliases, and the
-// search does its own matching of them. The details come from GetFileAttributesExW,
-// with the entry's own attribute byte. Renaming is MoveFileExW without a flag, which
-// never replaces an existing file. Names of the file system are case-insensitive; the
-// names that equal a name without regard to case are found by the program's own
-// comparison of letters a to z, as on every platform.
+// search does its own matching of them. The details come from GetFileAttributesExW:
+// the kind and the entry's own hidden, system and directory bits. Renaming is
+// MoveFileExW without a flag, which never replaces an existing file. Names of the file
+// system are case-insensitive; the names that equal a name without regard to case are
+// found by the program's own comparison of letters a to z, as on every platform.
 #pragma once
 
 #include <string>
@@ -19,8 +19,8 @@ namespace z27::windows {
 std::wstring WideOf(std::string_view utf8);
 std::string Utf8Of(std::wstring_view wide);
 
-// The kept attribute byte of a file with Win32 attributes `attributes`: read-only 1,
-// hidden 2, system 4, directory 16, archive 32.
+// The bits of the Win32 attributes `attributes` that a search's mask decides on: hidden
+// 2, system 4, directory 16.
 uint8_t AttributeByteOf(unsigned long attributes);
 
 class WindowsFileSystem : public FileSystem {

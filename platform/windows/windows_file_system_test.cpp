@@ -50,7 +50,7 @@ TEST_F(InTemporaryDirectory, ListsEveryEntryByItsOwnNameWithoutDotEntries) {
   EXPECT_EQ(Listed(files), (std::vector<std::string>{"A Long Name.Z20", "SUB", "abc.z27"}));
 }
 
-TEST_F(InTemporaryDirectory, DetailsCarryTheFilesOwnAttributesSizeAndTime) {
+TEST_F(InTemporaryDirectory, DetailsCarryTheKindAndTheFilesOwnAttributes) {
   Make("PLAIN.Z20", "12345");
   Make("HIDDEN.Z20");
   Make("LOCKED.Z20");
@@ -62,21 +62,14 @@ TEST_F(InTemporaryDirectory, DetailsCarryTheFilesOwnAttributesSizeAndTime) {
   EntryDetails details;
   ASSERT_EQ(files.Details("PLAIN.Z20", details), FileError::None);
   EXPECT_EQ(details.kind, EntryKind::RegularFile);
-  EXPECT_EQ(details.size, 5u);
-  EXPECT_EQ(details.attribute, uint8_t{0x20});
-  EXPECT_TRUE(details.writable);
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  EXPECT_EQ(details.lastChange.year, now.wYear);
+  EXPECT_EQ(details.attribute, uint8_t{0x00});
   ASSERT_EQ(files.Details("hidden.z20", details), FileError::None);
-  // Wine keeps the archive bit of every file; Windows keeps what was set.
-  EXPECT_EQ(*details.attribute & ~0x20, 0x06);
+  EXPECT_EQ(details.attribute, uint8_t{0x06});
   ASSERT_EQ(files.Details("LOCKED.Z20", details), FileError::None);
-  EXPECT_EQ(details.attribute, uint8_t{0x21});
-  EXPECT_FALSE(details.writable);
+  EXPECT_EQ(details.attribute, uint8_t{0x00});
   ASSERT_EQ(files.Details("DIR", details), FileError::None);
   EXPECT_EQ(details.kind, EntryKind::Directory);
-  EXPECT_EQ(*details.attribute & 0x10, 0x10);
+  EXPECT_EQ(details.attribute, uint8_t{0x10});
   EXPECT_EQ(files.Details("NONE.Z20", details), FileError::NotFound);
 }
 
@@ -104,9 +97,9 @@ TEST_F(InTemporaryDirectory, RenamingNeverReplacesAFile) {
   EXPECT_EQ(Listed(files), (std::vector<std::string>{"DEF.Z20", "abc.z20"}));
 }
 
-TEST(WindowsFileSystemTest, AttributeBytesKeepTheFiveBitsOfTheSearch) {
+TEST(WindowsFileSystemTest, AttributeBytesKeepTheBitsOfTheSearchsMask) {
   EXPECT_EQ(AttributeByteOf(FILE_ATTRIBUTE_NORMAL), 0);
-  EXPECT_EQ(AttributeByteOf(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY), 0x21);
+  EXPECT_EQ(AttributeByteOf(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY), 0);
   EXPECT_EQ(AttributeByteOf(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED), 0x02);
   EXPECT_EQ(AttributeByteOf(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT), 0x10);
   EXPECT_EQ(AttributeByteOf(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_COMPRESSED), 0x04);

@@ -21,10 +21,7 @@ constexpr int16_t kAccessDenied = 5;
 constexpr int16_t kOutOfMemory = 8;
 constexpr int16_t kNoMoreFiles = 18;
 
-constexpr uint8_t kReadOnly = 1, kHidden = 2, kSystem = 4, kDirectory = 16, kArchive = 32;
-
-constexpr size_t kAttributeAt = 21, kTimeAt = 22, kDateAt = 24, kSizeAt = 26, kNameAt = 30;
-constexpr size_t kNameField = 13;
+constexpr uint8_t kHidden = 2, kSystem = 4, kDirectory = 16;
 
 // For every byte, the character it stands for in an 8.3 name (letters in upper case),
 // or 0 when no 8.3 name may hold it.
@@ -90,66 +87,24 @@ bool Matches(const Form& pattern, const Form& name) {
   return true;
 }
 
-uint8_t AttributeOf(const std::string& name, const EntryDetails& details) {
-  if (details.attribute)
-    return *details.attribute & (kReadOnly | kHidden | kSystem | kDirectory | kArchive);
-  uint8_t attribute = 0;
+// The attribute bits that decide the admission of an entry: the system's own where it
+// keeps them, else those of its kind.
+uint8_t AdmissionBits(const EntryDetails& details) {
+  if (details.attribute) return *details.attribute & (kHidden | kSystem | kDirectory);
   switch (details.kind) {
     case EntryKind::Directory:
-      attribute = kDirectory;
-      break;
+      return kDirectory;
     case EntryKind::Other:
     case EntryKind::Dangling:
-      attribute = kSystem | kArchive;
-      break;
+      return kSystem;
     case EntryKind::RegularFile:
     case EntryKind::LinkToRegularFile:
-      attribute = kArchive;
-      break;
+      return 0;
   }
-  if (details.kind != EntryKind::Directory && !details.writable) attribute |= kReadOnly;
-  if (!name.empty() && name[0] == '.') attribute |= kHidden;
-  return attribute;
+  return 0;
 }
 
-bool Admitted(uint8_t attribute, uint8_t mask) {
-  return (attribute & (kHidden | kSystem | kDirectory) & ~mask) == 0;
-}
-
-// Local time in the MS-DOS form; moments outside 1980 to 2107 are held at the ends.
-void EncodeTime(const LocalTime& moment, uint16_t& time, uint16_t& date) {
-  LocalTime t = moment;
-  if (t.year < 1980) t = LocalTime{1980, 1, 1, 0, 0, 0};
-  if (t.year > 2107) t = LocalTime{2107, 12, 31, 23, 59, 58};
-  time = static_cast<uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
-  date = static_cast<uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
-}
-
-void Put16(DirectorySearch::Block& area, size_t at, uint16_t value) {
-  area[at] = static_cast<uint8_t>(value);
-  area[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t Get16(const DirectorySearch::Block& area, size_t at) {
-  return static_cast<uint16_t>(area[at] | (area[at + 1] << 8));
-}
-
-void FillDetails(DirectorySearch::Block& area, uint8_t attribute, const EntryDetails& details) {
-  area[kAttributeAt] = attribute;
-  uint16_t time = 0, date = 0;
-  EncodeTime(details.lastChange, time, date);
-  Put16(area, kTimeAt, time);
-  Put16(area, kDateAt, date);
-  uint32_t size = details.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(details.size);
-  Put16(area, kSizeAt, static_cast<uint16_t>(size));
-  Put16(area, kSizeAt + 2, static_cast<uint16_t>(size >> 16));
-}
-
-void FillName(DirectorySearch::Block& area, const std::string& upperName) {
-  for (size_t i = 0; i < kNameField; ++i) {
-    area[kNameAt + i] = i < upperName.size() ? static_cast<uint8_t>(upperName[i]) : 0;
-  }
-}
+bool Admitted(uint8_t bits, uint8_t mask) { return (bits & ~mask) == 0; }
 
 // The kind of entry when the directory's word settles it; a link needs a look at its
 // target.
@@ -178,9 +133,6 @@ DirectorySearch::~DirectorySearch() = default;
 void DirectorySearch::EndSearch() {
   stream_.reset();
   delivered_.clear();
-  std::string().swap(record_);
-  replayAt_ = 0;
-  recording_ = false;
 }
 
 void DirectorySearch::DeviceFailure(const std::source_location& where, FileError error) {
@@ -204,18 +156,7 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
   }
   pattern_ = FormOfPattern(proper);
   mask_ = static_cast<uint8_t>(attribute);
-  if (stream_ && recording_ && stream_->Unchanged()) {
-    // The search in progress stopped at its first entry (as the game check does) and
-    // the directory has not changed since its pass began: the new search goes on with
-    // that pass, from the names it has read already.
-    delivered_.clear();
-    replayAt_ = 0;
-    status = FindNextMatch(where);
-    if (status == kNoMoreFiles) status = kFileNotFound;
-    return;
-  }
   EndSearch();
-  recording_ = true;
   FileError error = FileError::None;
   stream_ = files_.OpenCurrentDirectory(error);
   if (!stream_) {
@@ -242,91 +183,38 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
 }
 
 void DirectorySearch::FindNextEntry(int16_t& status, std::source_location where) {
-  // A search that goes on past its first entry is no pass for the next one to go on with.
-  recording_ = false;
   status = stream_ ? FindNextMatch(where) : kNoMoreFiles;
-}
-
-FileError DirectorySearch::NextEntry(KindHint& hint, bool& fresh) {
-  if (replayAt_ < record_.size()) {
-    hint = static_cast<KindHint>(record_[replayAt_]);
-    size_t length = static_cast<uint8_t>(record_[replayAt_ + 1]);
-    entry_.assign(record_, replayAt_ + 2, length);
-    replayAt_ += 2 + length;
-    fresh = false;
-    return FileError::None;
-  }
-  if (!recording_ && !record_.empty()) std::string().swap(record_);
-  fresh = true;
-  return stream_->Next(entry_, hint);
 }
 
 int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
   Form form;
   KindHint hint = KindHint::Unknown;
   for (;;) {
-    bool fresh = true;
-    FileError error = NextEntry(hint, fresh);
+    FileError error = stream_->Next(entry_, hint);
     if (error == FileError::NotFound) {
       EndSearch();
       return kNoMoreFiles;
     }
     if (error != FileError::None) DeviceFailure(where, error);
     if (!FormOfName(entry_, form)) continue;
-    if (fresh && recording_) {
-      // Only 8.3 names: no pattern matches any other.
-      record_.push_back(static_cast<char>(hint));
-      record_.push_back(static_cast<char>(entry_.size()));
-      record_ += entry_;
-      replayAt_ = record_.size();
-    }
     if (!Matches(pattern_, form)) continue;
     std::string upper = UpperCase(entry_);
     if (delivered_.contains(upper)) continue;
+    EntryDetails details;
     if (std::optional<EntryKind> kind = KindOf(hint)) {
-      // The directory told the kind, and the kind decides the admission: the details
-      // are asked for only when an accessor needs them.
-      EntryDetails known;
-      known.kind = *kind;
-      known.writable = true;
-      if (!Admitted(AttributeOf(entry_, known), mask_)) continue;
-      FillName(SearchArea, upper);
-      detailsPending_ = true;
-      pendingName_ = entry_;
-      pendingKind_ = *kind;
+      // The directory told the kind, and the kind decides the admission.
+      details.kind = *kind;
     } else {
-      EntryDetails details;
       error = files_.Details(entry_, details);
       if (error == FileError::NotFound) continue;  // gone since it was read
       // Any other failure to look at the entry could hide an active course.
       if (error != FileError::None) DeviceFailure(where, error);
-      uint8_t attribute = AttributeOf(entry_, details);
-      if (!Admitted(attribute, mask_)) continue;
-      FillDetails(SearchArea, attribute, details);
-      FillName(SearchArea, upper);
-      detailsPending_ = false;
     }
+    if (!Admitted(AdmissionBits(details), mask_)) continue;
+    foundName_ = upper;
     delivered_.insert(std::move(upper));
     return kFound;
   }
-}
-
-void DirectorySearch::CompleteDetails() const {
-  if (!detailsPending_) return;
-  detailsPending_ = false;
-  EntryDetails details;
-  if (files_.Details(pendingName_, details) != FileError::None) {
-    // Gone or unreadable since it was found: what the directory told, and no more.
-    details = EntryDetails{};
-    details.kind = pendingKind_;
-    details.writable = true;
-  }
-  FillDetails(SearchArea, AttributeOf(pendingName_, details), details);
-}
-
-const DirectorySearch::Block& DirectorySearch::Area() const {
-  CompleteDetails();
-  return SearchArea;
 }
 
 void DirectorySearch::GetEntryName(std::string& name, int16_t& length) const {
@@ -334,39 +222,8 @@ void DirectorySearch::GetEntryName(std::string& name, int16_t& length) const {
     length = -1;
     return;
   }
-  int16_t copied = 0;
-  for (size_t i = 0; i < 12 && SearchArea[kNameAt + i] != 0; ++i) {
-    name[i] = static_cast<char>(SearchArea[kNameAt + i]);
-    ++copied;
-  }
-  length = copied;
-}
-
-void DirectorySearch::GetEntryAttribute(int16_t& attribute) const {
-  CompleteDetails();
-  attribute = SearchArea[kAttributeAt];
-}
-
-void DirectorySearch::GetEntrySize(int16_t& low, int16_t& high) const {
-  CompleteDetails();
-  low = static_cast<int16_t>(Get16(SearchArea, kSizeAt));
-  high = static_cast<int16_t>(Get16(SearchArea, kSizeAt + 2));
-}
-
-void DirectorySearch::GetEntryTime(int16_t& hour, int16_t& minute, int16_t& second) const {
-  CompleteDetails();
-  uint16_t time = Get16(SearchArea, kTimeAt);
-  hour = static_cast<int16_t>(time >> 11);
-  minute = static_cast<int16_t>((time >> 5) & 0x3F);
-  second = static_cast<int16_t>((time & 0x1F) * 2);
-}
-
-void DirectorySearch::GetEntryDate(int16_t& month, int16_t& day, int16_t& year) const {
-  CompleteDetails();
-  uint16_t date = Get16(SearchArea, kDateAt);
-  month = static_cast<int16_t>((date >> 5) & 0x0F);
-  day = static_cast<int16_t>(date & 0x1F);
-  year = static_cast<int16_t>(1980 + (date >> 9));
+  foundName_.copy(name.data(), foundName_.size());
+  length = static_cast<int16_t>(foundName_.size());
 }
 
 }  // namespace z27

@@ -1,36 +1,25 @@
 // DirectorySearch: finds the files of the current directory whose names match an MS-DOS
-// pattern ("GOLF.*", "*.Z2?") and hands out the details of each entry found.
+// pattern ("GOLF.*", "*.Z2?") and hands out the name of each entry found. The state of
+// the search in progress (the open pass over the directory) lives in this module and
+// nowhere else.
 //
-// The result of the latest search is kept in SearchArea, the 43-byte block of the
-// MS-DOS find-first data: search state (bytes 0 to 20), attribute (21), time (22, 2
-// bytes), date (24, 2 bytes), size (26, 4 bytes), name with a NUL after it (30, 13
-// bytes); fields of more than one byte are little-endian. The state of the search in
-// progress (the open pass over the directory) lives in this module and nowhere else;
-// the 21 bytes of search state stay zero.
-//
-// The directory is read as one stream per search, in the order the system keeps it; a
-// search that follows one that stopped at its first entry goes on with that one's pass
-// while the directory is unchanged, which reads the same names in the same order.
+// The directory is read as one stream per search, in the order the system keeps it.
 // Only entries whose name in upper case is an 8.3 name are looked at (a base of 1 to 8
 // characters, optionally "." and an extension of 1 to 3, every character a letter, a
 // digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~), and they are delivered in upper
 // case; an entry whose upper-case name was delivered before in the same search is
-// passed over, so every delivered name names one file. The details of an entry are
-// asked of the system only when its name matches, and only when they are needed: when
-// the directory itself tells that the entry is a regular file (or a directory, or a
-// device), that settles whether it is delivered, and its attribute, time, date and size
-// are read from the system when an accessor first asks for them (an entry gone by then
-// reads as size 0 of 1 January 1980). A course scan over thousands of courses then
-// costs no more than reading the directory.
+// passed over, so every delivered name names one file. The system is asked about an
+// entry only when its name matches and the directory itself does not tell whether the
+// entry is a regular file, a directory or a device: a course scan over thousands of
+// courses then costs no more than reading the directory.
 //
-// Attribute bits: 1 read-only (the user cannot write the file), 2 hidden (a name
-// beginning with "."), 4 system (a device, socket, FIFO or dangling link), 16
-// directory, 32 archive (every entry that is not a directory). Attribute mask 0 admits
-// ordinary files only: regular files and links to them, read-only or not. A mask admits
-// an entry when each of its hidden, system and directory bits is in the mask.
+// Attribute bits that decide the admission: 2 hidden (where the system keeps such a
+// bit), 4 system (a device, socket, FIFO or dangling link, or where the system keeps
+// the bit), 16 directory. A mask admits an entry when each of these bits of the entry
+// is in the mask; mask 0 admits ordinary files only: regular files and links to them.
 //
 // Statuses of FindFirstEntry and FindNextEntry: 0 an entry was found; -1 the pattern
-// was empty (nothing searched, SearchArea untouched); 2 no entry matches; 3 the
+// was empty (nothing searched, the found name untouched); 2 no entry matches; 3 the
 // directory is gone or the pattern names another directory or a drive; 18 no further
 // entry matches; 4, 5 and 8 the system could not open the directory (too many open
 // files, access denied, out of memory). A device failure while the directory is read,
@@ -55,8 +44,6 @@ namespace z27 {
 
 class DirectorySearch {
  public:
-  using Block = std::array<uint8_t, 43>;
-
   explicit DirectorySearch(FileSystem& files);
   ~DirectorySearch();
   DirectorySearch(const DirectorySearch&) = delete;
@@ -71,37 +58,19 @@ class DirectorySearch {
   // is in progress.
   void FindNextEntry(int16_t& status, std::source_location where = std::source_location::current());
 
-  // The accessors read SearchArea only; they describe the entry of the latest search
-  // call that gave status 0.
-  //
-  // Copies the found name over the first characters of `name` and sets `length` to
-  // their number (0 to 12); nothing after them changes. A name shorter than 12
-  // characters gets length -1 and stays unchanged.
+  // The name of the entry of the latest search call that gave status 0, in upper case:
+  // copies it over the first characters of `name` and sets `length` to their number
+  // (0 to 12, 0 before any entry was found); nothing after them changes. A name shorter
+  // than 12 characters gets length -1 and stays unchanged.
   void GetEntryName(std::string& name, int16_t& length) const;
-  void GetEntryAttribute(int16_t& attribute) const;
-  // The low and the high 16 bits of the size, bit for bit.
-  void GetEntrySize(int16_t& low, int16_t& high) const;
-  void GetEntryTime(int16_t& hour, int16_t& minute, int16_t& second) const;
-  void GetEntryDate(int16_t& month, int16_t& day, int16_t& year) const;
-
-  // The whole block, for the tests.
-  const Block& Area() const;
 
  private:
   int16_t FindNextMatch(const std::source_location& where);
-  // The next name of the pass: from the names read already when a new search goes on
-  // with the pass (fresh false), else from the directory.
-  FileError NextEntry(KindHint& hint, bool& fresh);
   [[noreturn]] void DeviceFailure(const std::source_location& where, FileError error);
   void EndSearch();
-  void CompleteDetails() const;
 
   FileSystem& files_;
-  mutable Block SearchArea{};
-  // The entry found last, when its details are still to be read.
-  mutable bool detailsPending_ = false;
-  std::string pendingName_;
-  EntryKind pendingKind_ = EntryKind::RegularFile;
+  std::string foundName_;  // in upper case, of the entry found last
 
   // The search in progress: its pass over the directory, the pattern in its
   // 11-character form, the mask, and the upper-case names delivered so far.
@@ -110,13 +79,6 @@ class DirectorySearch {
   uint8_t mask_ = 0;
   std::unordered_set<std::string> delivered_;
   std::string entry_;  // the name just read, kept to spare an allocation per entry
-  // The 8.3 names the pass has read, each as its kind hint, its length and its bytes,
-  // while the search has delivered at most one entry (recording_): a new search in the
-  // unchanged directory then reads them again from here (from replayAt_ on) and goes
-  // on with the pass, instead of reading the directory from its start once more.
-  std::string record_;
-  size_t replayAt_ = 0;
-  bool recording_ = false;
 };
 
 }  // namespace z27

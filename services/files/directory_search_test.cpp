@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/errors/run_time_error.h"
-#include "services/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace z27 {
 namespace {
@@ -153,73 +153,49 @@ INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
 TEST_P(KindsTold, EntryKindsAndMasks) {
   struct Case {
     EntryKind kind;
-    bool writable;
     int16_t mask;
-    int attribute;  // -1: not delivered
+    bool delivered;
   };
   const Case cases[] = {
-      {EntryKind::RegularFile, true, 0, 32},
-      {EntryKind::RegularFile, false, 0, 33},
-      {EntryKind::LinkToRegularFile, true, 0, 32},
-      {EntryKind::Directory, true, 0, -1},
-      {EntryKind::Directory, true, 16, 16},
-      {EntryKind::Other, true, 0, -1},
-      {EntryKind::Other, true, 4, 36},
-      {EntryKind::Dangling, false, 0, -1},
-      {EntryKind::Dangling, false, 4, 37},
-      {EntryKind::RegularFile, true, 16, 32},
+      {EntryKind::RegularFile, 0, true},  {EntryKind::LinkToRegularFile, 0, true},
+      {EntryKind::Directory, 0, false},   {EntryKind::Directory, 16, true},
+      {EntryKind::Other, 0, false},       {EntryKind::Other, 4, true},
+      {EntryKind::Dangling, 0, false},    {EntryKind::Dangling, 4, true},
+      {EntryKind::RegularFile, 16, true}, {EntryKind::Directory, 4, false},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
-    EntryDetails details;
-    details.kind = c.kind;
-    details.writable = c.writable;
-    files.Add("GOLF.EXE", details);
+    files.Add("GOLF.EXE", c.kind);
     files.hintsUnknown = GetParam();
     DirectorySearch search(files);
     int16_t status = 0;
     search.FindFirstEntry(kGame, c.mask, status);
-    if (c.attribute < 0) {
-      EXPECT_EQ(status, 2) << static_cast<int>(c.kind) << " mask " << c.mask;
-      continue;
-    }
-    ASSERT_EQ(status, 0) << static_cast<int>(c.kind) << " mask " << c.mask;
-    int16_t attribute = -1;
-    search.GetEntryAttribute(attribute);
-    EXPECT_EQ(attribute, c.attribute) << static_cast<int>(c.kind) << " mask " << c.mask;
+    EXPECT_EQ(status, c.delivered ? 0 : 2) << static_cast<int>(c.kind) << " mask " << c.mask;
   }
 }
 
-TEST(DirectorySearch, TheSystemsOwnAttributeByteDecidesWhereItKeepsOne) {
+TEST(DirectorySearch, TheSystemsOwnAttributeBitsDecideWhereItKeepsThem) {
   struct Case {
     uint8_t kept;
     int16_t mask;
-    int attribute;  // -1: not delivered
+    bool delivered;
   };
+  // Read-only (1) and archive (32) decide nothing.
   const Case cases[] = {
-      {0x20, 0, 0x20}, {0x21, 0, 0x21}, {0x00, 0, 0x00}, {0x22, 0, -1},
-      {0x22, 2, 0x22}, {0x24, 0, -1},   {0x24, 4, 0x24}, {0x10, 16, 0x10},
-      {0x27, 6, 0x27}, {0xE1, 0, 0x21},  // bits beyond the five are not the search's
+      {0x00, 0, true},  {0x02, 0, false}, {0x02, 2, true}, {0x04, 0, false}, {0x04, 4, true},
+      {0x10, 16, true}, {0x16, 6, false}, {0x06, 6, true}, {0x21, 0, true},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
     EntryDetails details;
     details.kind = c.kept & 0x10 ? EntryKind::Directory : EntryKind::RegularFile;
-    details.writable = true;
     details.attribute = c.kept;
     files.Add("GOLF.EXE", details);
     files.hintsUnknown = true;
     DirectorySearch search(files);
     int16_t status = 0;
     search.FindFirstEntry(kGame, c.mask, status);
-    if (c.attribute < 0) {
-      EXPECT_EQ(status, 2) << "kept " << int{c.kept} << " mask " << c.mask;
-      continue;
-    }
-    ASSERT_EQ(status, 0) << "kept " << int{c.kept} << " mask " << c.mask;
-    int16_t attribute = -1;
-    search.GetEntryAttribute(attribute);
-    EXPECT_EQ(attribute, c.attribute) << "kept " << int{c.kept} << " mask " << c.mask;
+    EXPECT_EQ(status, c.delivered ? 0 : 2) << "kept " << int{c.kept} << " mask " << c.mask;
   }
 }
 
@@ -256,11 +232,10 @@ TEST(DirectorySearch, AnEmptyPatternAsksNothingAndLeavesTheSearchInProgress) {
   int16_t status = 0;
   search.FindFirstEntry(kCourses, kOrdinary, status);
   ASSERT_EQ(status, 0);
-  DirectorySearch::Block before = search.Area();
   search.FindFirstEntry(std::string(), kOrdinary, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(files.opened, 1);
-  EXPECT_EQ(search.Area(), before);
+  EXPECT_EQ(Found(search), "A.Z20");
   search.FindNextEntry(status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Found(search), "B.Z20");
@@ -293,7 +268,6 @@ struct AfterGameCheck {
   const char* name;
   void (*change)(MemoryFileSystem&);
   std::vector<std::string> courses;
-  int opened;
 };
 
 class CourseSearchAfterGameCheck : public ::testing::TestWithParam<AfterGameCheck> {};
@@ -309,39 +283,21 @@ TEST_P(CourseSearchAfterGameCheck, DeliversWhatAFreshPassDelivers) {
   ASSERT_EQ(Found(search), "GOLF.EXE");
   GetParam().change(files);
   EXPECT_EQ(Deliveries(search, kCourses), GetParam().courses);
-  EXPECT_EQ(files.opened, GetParam().opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DirectorySearch, CourseSearchAfterGameCheck,
     ::testing::Values(
-        // Unchanged: the course search goes on with the game check's pass.
-        AfterGameCheck{
-            "Unchanged", [](MemoryFileSystem&) {}, {"B.Z20", "A.Z27", "C.Z20", "D.Z2"}, 1},
+        AfterGameCheck{"Unchanged", [](MemoryFileSystem&) {}, {"B.Z20", "A.Z27", "C.Z20", "D.Z2"}},
         AfterGameCheck{"Renamed",
                        [](MemoryFileSystem& f) { f.RenameNoReplace("B.Z20", "E.Z20"); },
-                       {"E.Z20", "A.Z27", "C.Z20", "D.Z2"},
-                       2},
+                       {"E.Z20", "A.Z27", "C.Z20", "D.Z2"}},
         AfterGameCheck{"Added",
                        [](MemoryFileSystem& f) { f.Add("X.Z21"); },
-                       {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"},
-                       2}),
+                       {"B.Z20", "A.Z27", "C.Z20", "D.Z2", "X.Z21"}}),
     [](const auto& each) { return std::string(each.param.name); });
 
-TEST(DirectorySearch, EachNameOfTheDirectoryIsReadOnceForTheGameCheckAndTheCourses) {
-  MemoryFileSystem files;
-  for (int i = 0; i < 20; ++i) files.Add("F" + std::to_string(i) + ".DAT");
-  files.Add("GOLF.EXE");
-  for (int i = 0; i < 20; ++i) files.Add("C" + std::to_string(i) + ".Z20");
-  DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kGame, kOrdinary, status);
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(Deliveries(search, kCourses).size(), 20u);
-  EXPECT_EQ(files.namesRead, files.entries.size());
-}
-
-TEST(DirectorySearch, ASearchPastItsFirstEntryIsNoPassToGoOnWith) {
+TEST(DirectorySearch, ANewSearchAfterOneGoneOnDeliversFromTheStart) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("GOLF.EXE").Add("B.Z20").Add("C.Z20");
   DirectorySearch search(files);
@@ -377,24 +333,6 @@ TEST_P(KindsTold, DetailsAreAskedOnlyForMatchingNamesAndOnlyWhenNeeded) {
   // A link is always looked at; a file only when the directory does not tell its kind.
   EXPECT_EQ(files.detailsAsked, GetParam() ? 3 : 1);
   EXPECT_EQ(files.opened, 1);
-}
-
-TEST(DirectorySearch, DetailsAskedForLaterDescribeTheEntryFound) {
-  MemoryFileSystem files;
-  EntryDetails details;
-  details.size = 1234;
-  details.writable = false;
-  files.Add("A.Z20", details).Add("B.Z20");
-  DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kCourses, kOrdinary, status);
-  ASSERT_EQ(files.detailsAsked, 0);
-  int16_t low = 0, high = 0, attribute = 0;
-  search.GetEntrySize(low, high);
-  search.GetEntryAttribute(attribute);
-  EXPECT_EQ(low, 1234);
-  EXPECT_EQ(attribute, 33);
-  EXPECT_EQ(files.detailsAsked, 1) << "asked once for all the accessors";
 }
 
 TEST(DirectorySearch, OpenFailuresAreStatuses) {
@@ -508,28 +446,6 @@ TEST(DirectorySearch, AnEntryGoneBeforeItsDetailsArePassedOver) {
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"B.Z20"}));
 }
 
-TEST(DirectorySearch, AFileGoneBeforeAnAccessorAsksReadsAsEmptyOf1980) {
-  for (FileError error : {FileError::NotFound, FileError::IoError}) {
-    MemoryFileSystem files;
-    EntryDetails details;
-    details.size = 99;
-    details.lastChange = LocalTime{1993, 3, 21, 13, 41, 28};
-    files.Add("A.Z20", details);
-    files.detailsError = {"A.Z20", error};
-    DirectorySearch search(files);
-    int16_t status = 0;
-    search.FindFirstEntry(kCourses, kOrdinary, status);
-    ASSERT_EQ(status, 0);
-    int16_t a = -1, b = -1, c = -1;
-    search.GetEntrySize(a, b);
-    EXPECT_EQ((std::vector<int16_t>{a, b}), (std::vector<int16_t>{0, 0}));
-    search.GetEntryDate(a, b, c);
-    EXPECT_EQ((std::vector<int16_t>{a, b, c}), (std::vector<int16_t>{1, 1, 1980}));
-    search.GetEntryAttribute(a);
-    EXPECT_EQ(a, 32);
-  }
-}
-
 TEST(DirectorySearch, GetEntryNameCopiesOverTheStartOfTheBuffer) {
   MemoryFileSystem files;
   files.Add("AB.Z20").Add("X.Z2");
@@ -558,80 +474,6 @@ TEST(DirectorySearch, GetEntryNameCopiesOverTheStartOfTheBuffer) {
   std::string longer(20, '#');
   search.GetEntryName(longer, length);
   EXPECT_EQ(longer, "X.Z2################");
-}
-
-DirectorySearch::Block AreaOf(const EntryDetails& details, const char* name = "GOLF.EXE") {
-  MemoryFileSystem files;
-  files.Add(name, details);
-  DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(std::string("*.*") + '\0', kOrdinary, status);
-  EXPECT_EQ(status, 0);
-  return search.Area();
-}
-
-TEST(DirectorySearch, SearchAreaLayout) {
-  EntryDetails details;
-  details.writable = true;
-  details.size = 0x12345678;
-  details.lastChange = LocalTime{1993, 3, 21, 13, 41, 28};
-  DirectorySearch::Block area = AreaOf(details);
-  for (size_t i = 0; i < 21; ++i) EXPECT_EQ(area[i], 0) << i;
-  EXPECT_EQ(area[21], 32);
-  EXPECT_EQ(area[22], 0x2E);
-  EXPECT_EQ(area[23], 0x6D);
-  EXPECT_EQ(area[24], 0x75);
-  EXPECT_EQ(area[25], 0x1A);
-  EXPECT_EQ(area[26], 0x78);
-  EXPECT_EQ(area[29], 0x12);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&area[30])), "GOLF.EXE");
-  for (size_t i = 38; i < 43; ++i) EXPECT_EQ(area[i], 0) << i;
-  EXPECT_EQ(AreaOf(details, "ABCDEFGH.EXE")[42], 0) << "a NUL follows the longest name";
-}
-
-TEST(DirectorySearch, TimeDateAndSizeDecoded) {
-  struct Case {
-    LocalTime moment;
-    uint64_t size;
-    int16_t hour, minute, second, month, day, year, low, high;
-  };
-  const Case cases[] = {
-      {{1993, 3, 21, 13, 41, 28}, 5, 13, 41, 28, 3, 21, 1993, 5, 0},
-      {{1993, 3, 21, 13, 41, 63},
-       0x89ABCDEF,
-       13,
-       41,
-       62,
-       3,
-       21,
-       1993,
-       static_cast<int16_t>(0xCDEF),
-       static_cast<int16_t>(0x89AB)},
-      {{1970, 6, 1, 12, 0, 0}, 0x100000000ull, 0, 0, 0, 1, 1, 1980, -1, -1},
-      {{2200, 6, 1, 12, 0, 0}, 0xFFFFFFFFull, 23, 59, 58, 12, 31, 2107, -1, -1},
-      {{2107, 12, 31, 23, 59, 59}, 65536, 23, 59, 58, 12, 31, 2107, 0, 1},
-  };
-  for (const Case& c : cases) {
-    MemoryFileSystem files;
-    EntryDetails details;
-    details.writable = true;
-    details.size = c.size;
-    details.lastChange = c.moment;
-    files.Add("A.B", details);
-    DirectorySearch search(files);
-    int16_t status = 0;
-    search.FindFirstEntry(std::string("*.*") + '\0', kOrdinary, status);
-    ASSERT_EQ(status, 0);
-    int16_t a = 0, b = 0, d = 0;
-    search.GetEntryTime(a, b, d);
-    EXPECT_EQ((std::vector<int16_t>{a, b, d}), (std::vector<int16_t>{c.hour, c.minute, c.second}))
-        << c.moment.year;
-    search.GetEntryDate(a, b, d);
-    EXPECT_EQ((std::vector<int16_t>{a, b, d}), (std::vector<int16_t>{c.month, c.day, c.year}))
-        << c.moment.year;
-    search.GetEntrySize(a, b);
-    EXPECT_EQ((std::vector<int16_t>{a, b}), (std::vector<int16_t>{c.low, c.high})) << c.size;
-  }
 }
 
 }  // namespace

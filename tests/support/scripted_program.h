@@ -25,7 +25,7 @@
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 #include "services/system/command_launcher.h"
 #include "services/system/program_end.h"
 #include "tests/support/screen_dump.h"

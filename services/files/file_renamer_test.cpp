@@ -1,4 +1,4 @@
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/errors/run_time_error.h"
-#include "services/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace z27 {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/files/rename_file.h"
+#include "services/files/file_renamer.h"
 
 #include <algorithm>
 #include <string_view>

@@ -3,11 +3,9 @@
 // renamed entry keeps its place. Faults can be planted: a failure to open the
 // directory, a device failure after some names were read or when an entry is
 // examined, a refusal of the next rename. The directory tells the kind of each entry
-// (a link only as a link), unless hintsUnknown is set. A pass is unchanged while the
-// entries' names and kinds are the ones it found.
+// (a link only as a link), unless hintsUnknown is set.
 #pragma once
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,11 +25,10 @@ class MemoryFileSystem : public FileSystem {
     EntryDetails details;
   };
 
-  // Adds an ordinary, writable file.
+  // Adds an entry of the kind, an ordinary file unless told otherwise.
   MemoryFileSystem& Add(std::string name, EntryKind kind = EntryKind::RegularFile) {
     EntryDetails details;
     details.kind = kind;
-    details.writable = true;
     entries.push_back({std::move(name), details});
     return *this;
   }
@@ -106,13 +103,6 @@ class MemoryFileSystem : public FileSystem {
       name = entry.name;
       hint = owner_.hintsUnknown ? KindHint::Unknown : HintOf(entry.details.kind);
       return FileError::None;
-    }
-    bool Unchanged() override {
-      return owner_.entries.size() == entries_.size() &&
-             std::equal(entries_.begin(), entries_.end(), owner_.entries.begin(),
-                        [](const Entry& a, const Entry& b) {
-                          return a.name == b.name && a.details.kind == b.details.kind;
-                        });
     }
 
    private:
