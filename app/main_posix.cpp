@@ -10,10 +10,17 @@
 #include "platform/posix/standard_handles.h"
 #include "platform/posix/terminal_guard.h"
 
+namespace {
+
+// --help alone, as POSIX programs take it; an installation brings the manual page.
+constexpr z27::HelpConventions kPosixHelp{"", "the manual page z27(1) and the README"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace z27;
   posix::OpenClosedStandardHandles();
-  if (AnswerOptions(argc, argv)) return 0;
+  if (AnswerOptions(argc, argv, kPosixHelp)) return 0;
 
   posix::InstallSignalHandlers();
   posix::ProgramScreen screen = posix::OpenScreen();

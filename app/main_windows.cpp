@@ -1,6 +1,6 @@
 // The program's entry on Windows, its composition root: builds the Windows platform's
-// objects and runs the program over them. The only arguments it knows are --help and
-// --version; it ignores others.
+// objects and runs the program over them. The only arguments it knows are --help, its
+// Windows form /?, and --version; it ignores others.
 #include "app/program_assembly.h"
 #include "app/program_options.h"
 #include "platform/windows/console_guard.h"
@@ -9,9 +9,17 @@
 #include "platform/windows/windows_process.h"
 #include "platform/windows/windows_system.h"
 
+namespace {
+
+// Windows programs give their help for /?. The zip holds no manual page: its README.txt
+// beside z27.exe is the documentation.
+constexpr z27::HelpConventions kWindowsHelp{"/?", "README.txt, which comes with z27.exe"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace z27;
-  if (AnswerOptions(argc, argv)) return 0;
+  if (AnswerOptions(argc, argv, kWindowsHelp)) return 0;
 
   windows::InstallConsoleGuard();
   windows::ProgramScreen screen = windows::OpenScreen();

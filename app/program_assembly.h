@@ -39,8 +39,14 @@ struct PlatformParts {
 
 // Builds the console, the answer input, the file services, the command launch and the
 // program end over `parts` and runs the course selection; its exit code. A screen too
-// small for the program gets one line on standard error instead, before anything is
-// drawn: exit code 0.
+// small for the program ends the run instead, before anything is drawn: EndOnTooSmall
+// with standard error.
 int RunProgram(const PlatformParts& parts);
+
+// The end of a run whose screen is too small for the program: kTooSmallMessage and a
+// line end on `errors`, then the end after a message, which in a window of the
+// program's own writes the key prompt there too and waits for a key from the console's
+// keyboard (parts.makeKeys); exit code 0. Nothing is drawn, and no file is touched.
+int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors);
 
 }  // namespace z27

@@ -12,9 +12,9 @@ int CourseSelection::Run() {
   try {
     services_.console.HideKeyLine();
     services_.console.ClearScreen();
-    if (!CheckGamePresent()) return end.EndProgram();
+    if (!CheckGamePresent()) return end.EndAfterMessage();
     std::optional<CourseTable> table = ScanCourses();
-    if (!table) return end.EndProgram();
+    if (!table) return end.EndAfterMessage();
     ShowCourseMenu(*table);
     ChooseCourse(*table);
     LaunchGame();

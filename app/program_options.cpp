@@ -1,7 +1,7 @@
 #include "app/program_options.h"
 
+#include <cassert>
 #include <cstdio>
-#include <cstring>
 
 // The version is the project's own, from the build (project(z27 VERSION ...)).
 #ifndef Z27_VERSION
@@ -11,7 +11,7 @@
 namespace z27 {
 namespace {
 
-constexpr char kUsage[] =
+constexpr std::string_view kUsageHead =
     "Usage: z27 [OPTION]\n"
     "Choose a course of the DOS golf game ZAVO-27 and start the game.\n"
     "\n"
@@ -19,28 +19,47 @@ constexpr char kUsage[] =
     "(*.Z20, *.Z27). At start every active course (.Z27) is made inactive (.Z20);\n"
     "the course you choose becomes the only active one, and the command GOLF starts\n"
     "the game. Other arguments are ignored and the program runs.\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Full documentation: the manual page z27(1) and the README.\n";
+    "\n";
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kHelpDoes = "     display this help and exit\n";
+constexpr std::string_view kVersionLine = "      --version  output version information and exit\n";
+// The option names stand right-aligned in the first columns of their lines.
+constexpr size_t kOptionColumns = 12;
 
 constexpr char kVersion[] = "Z27 " Z27_VERSION "\n";
 
-}  // namespace
-
-const char* OptionText(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return kUsage;
-    if (std::strcmp(argv[i], "--version") == 0) return kVersion;
-  }
-  return nullptr;
+std::string UsageText(const HelpConventions& help) {
+  std::string forms(kHelpOption);
+  if (!help.ownHelpForm.empty()) forms = std::string(help.ownHelpForm) + ", " + forms;
+  assert(forms.size() <= kOptionColumns);
+  std::string text(kUsageHead);
+  text.append(kOptionColumns - forms.size(), ' ');
+  text += forms;
+  text += kHelpDoes;
+  text += kVersionLine;
+  text += "\nFull documentation: ";
+  text += help.documentation;
+  text += ".\n";
+  return text;
 }
 
-bool AnswerOptions(int argc, const char* const* argv) {
-  const char* text = OptionText(argc, argv);
-  if (text == nullptr) return false;
-  std::fputs(text, stdout);
+}  // namespace
+
+std::string OptionText(int argc, const char* const* argv, const HelpConventions& help) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == kHelpOption || (!help.ownHelpForm.empty() && argument == help.ownHelpForm)) {
+      return UsageText(help);
+    }
+    if (argument == "--version") return kVersion;
+  }
+  return {};
+}
+
+bool AnswerOptions(int argc, const char* const* argv, const HelpConventions& help) {
+  const std::string text = OptionText(argc, argv, help);
+  if (text.empty()) return false;
+  std::fputs(text.c_str(), stdout);
   return true;
 }
 

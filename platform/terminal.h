@@ -7,8 +7,8 @@
 // platform's own key reader; a console that draws through an API of its own instead of
 // bytes implements the Display (platform/screen.h) itself and needs neither.
 // TerminalModes is what the housekeeping around a command and at the end needs of any
-// terminal or console: its modes, and where its cursor stands. The POSIX implementation
-// lives in platform/posix/; tests use doubles.
+// terminal or console: its modes, where its cursor stands, and how many processes share
+// it. Each platform implements it in its own folder; tests use doubles.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +54,9 @@ class TerminalDevice {
   virtual int ReadByte(int timeoutMs) = 0;
 };
 
-// The modes of the terminal or console, switched around a command and at the end, and
-// the question where its cursor stands after a command.
+// The modes of the terminal or console, switched around a command and at the end, the
+// question where its cursor stands after a command, and the count of the processes
+// that share it, which tells the end whether the console goes away with the program.
 class TerminalModes {
  public:
   virtual ~TerminalModes() = default;
@@ -69,6 +70,13 @@ class TerminalModes {
   // Where the terminal's cursor stands (a terminal is asked with CSI 6n), waiting at
   // most timeoutMs for the answer; nothing when it gives none.
   virtual std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) = 0;
+
+  // How many processes are attached to the console now, this program included. 1: the
+  // program is alone on it, as in the console window that its own start opened (from
+  // Explorer), which the system closes the moment the program ends, with all it shows.
+  // 0: there is no console, or it keeps no such count; a POSIX terminal keeps none, and
+  // it stays when the program ends.
+  virtual int ConsoleProcessCount() = 0;
 };
 
 // How the terminal's cursor should look.

@@ -62,6 +62,9 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   // Sends CSI 6n and reads until the answer CSI row;column R comes or timeoutMs is over.
   // Bytes that are not the answer (keys typed meanwhile) are kept for ReadByte.
   std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) override;
+  // 0: a terminal keeps no count of the processes on it, and it is never a window of
+  // the program's own: it stays, with what it shows, when the program ends.
+  int ConsoleProcessCount() override { return 0; }
 
  private:
   int ReadFromDevice(int timeoutMs);

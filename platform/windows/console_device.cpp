@@ -66,4 +66,11 @@ std::optional<TerminalPosition> ConsoleDevice::QueryCursorPosition(int) {
                           info.dwCursorPosition.X - info.srWindow.Left + 1};
 }
 
+int ConsoleDevice::ConsoleProcessCount() {
+  // Only the count matters: with a list too short for every process the console still
+  // answers with the count, and fills in nothing.
+  DWORD processes[2];
+  return static_cast<int>(GetConsoleProcessList(processes, 2));
+}
+
 }  // namespace z27::windows

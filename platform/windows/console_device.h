@@ -6,7 +6,8 @@
 // raw mode is the input mode ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS (no line input,
 // no echo, no processed input, so that Ctrl-C arrives as a key; no quick edit); leaving
 // it puts back the input and output modes found at start. The cursor position is read
-// from the console. The screen itself is drawn by ConsoleDisplay.
+// from the console, and so is the count of its processes (GetConsoleProcessList). The
+// screen itself is drawn by ConsoleDisplay.
 #pragma once
 
 #include <memory>
@@ -33,6 +34,8 @@ class ConsoleDevice : public TerminalModes {
   void LeaveRawMode() override;
   // The cursor's place in the window, read from the console; the wait is not needed.
   std::optional<TerminalPosition> QueryCursorPosition(int timeoutMs) override;
+  // The processes attached to the console now, from the console; 0 when it gives none.
+  int ConsoleProcessCount() override;
 
   // The console attribute and the cursor size found at start.
   uint16_t StartAttribute() const { return startAttribute_; }

@@ -11,7 +11,8 @@
 namespace z27::windows {
 
 std::unique_ptr<KeySource> ProgramScreen::Keys(std::function<void()> presentAgain) const {
-  if (!display_ || !inputIsConsole_) return nullptr;
+  // A window too small for the screen still has its keys: the end may wait for one.
+  if (!console_ || !inputIsConsole_) return nullptr;
   return std::make_unique<ConsoleKeys>(console_->Input(), std::move(presentAgain));
 }
 
@@ -22,14 +23,15 @@ ProgramScreen OpenScreen() {
   screen.console_ = ConsoleDevice::Open();
   if (!screen.console_) return screen;  // in memory only
   ConsoleDevice& console = *screen.console_;
+  // Ctrl-C and Ctrl-Break are keys: of the answer line, and of the wait for a key at the
+  // end, which a window too small for the screen may have too.
+  if (screen.inputIsConsole_) SetBreakIsKey(true);
   screen.size_ = ModelSizeFor(console.Size());
   if (!screen.size_) return screen;
   console.EnterRawMode();
   screen.port_ = std::make_unique<Win32ScreenPort>(console.Output());
   screen.display_ = std::make_unique<ConsoleDisplay>(*screen.port_, console.StartAttribute(),
                                                      console.StartCursorSize());
-  // Ctrl-C and Ctrl-Break are keys of the answer line.
-  if (screen.inputIsConsole_) SetBreakIsKey(true);
   return screen;
 }
 

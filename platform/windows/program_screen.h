@@ -5,7 +5,7 @@
 // the window gives (platform/screen_size.h), with the console's raw input mode set and
 // its keys read, Ctrl-C and Ctrl-Break among them; without a console the model lives in
 // memory only, at 80 x 25; a window smaller than 40 x 4 is "too small", and nothing has
-// been changed on it.
+// been changed on it, but its keys can be read (for a wait at the end).
 #pragma once
 
 #include <functional>
@@ -32,8 +32,9 @@ class ProgramScreen {
   Display* Shown() const { return display_.get(); }
   // The console's modes around a command and at the end; nullptr without one.
   TerminalModes* Modes() const { return console_.get(); }
-  // The keyboard, when standard input is the console; nullptr otherwise. A wait for a
-  // key that a resize interrupts calls `presentAgain` to draw the screen again.
+  // The keyboard, when standard input is the console (a window too small included);
+  // nullptr otherwise. A wait for a key that a resize interrupts calls `presentAgain`
+  // to draw the screen again.
   std::unique_ptr<KeySource> Keys(std::function<void()> presentAgain) const;
 
  private:

@@ -79,37 +79,52 @@ ProgramEnd::ProgramEnd(const ProgramEndSetup& setup) : setup_(setup) {
   assert(setup_.startUp.outputIsConsole != setup_.console.OutputRedirected());
 }
 
-int ProgramEnd::EndProgram() {
-  endsAfterFailure_ = false;
-  return RunEndSequence();
-}
+int ProgramEnd::EndProgram() { return RunEndSequence(EndState::AfterGame); }
+
+int ProgramEnd::EndAfterMessage() { return RunEndSequence(EndState::AfterMessage); }
 
 int ProgramEnd::ReportRunTimeError(const RunTimeFailure& failure) {
-  endsAfterFailure_ = true;
   // The line end comes even at the start of a line, so that an empty line then stands
   // above the report.
   std::string text(kLineEnd);
   text += ReportLine(failure.number, failure.place);
   text += kLineEnd;
   Write(text);
-  return RunEndSequence();
+  return RunEndSequence(EndState::AfterFailure);
 }
 
 int ProgramEnd::StopOnBreak() {
   if (setup_.keys != nullptr) setup_.keys->DiscardTypeAhead();
-  endsAfterFailure_ = true;
   // The answer input has left the cursor after the text typed so far.
   Write(CatalogueText(kBreakKey));
-  return RunEndSequence();
+  return RunEndSequence(EndState::AfterFailure);
 }
 
-int ProgramEnd::RunEndSequence() {
+int ProgramEnd::RunEndSequence(EndState state) {
   // The program holds no file open at any of its ends: nothing to close.
-  const StartUpRecord& startUp = setup_.startUp;
-  if (endsAfterFailure_ && startUp.inputIsConsole && startUp.outputIsConsole) AskForKey();
+  if (AsksForKey(state)) AskForKey();
   setup_.console.RestoreConsole();
   if (setup_.terminal != nullptr) setup_.terminal->LeaveRawMode();
   return 0;
+}
+
+bool ProgramEnd::AsksForKey(EndState state) const {
+  const StartUpRecord& startUp = setup_.startUp;
+  switch (state) {
+    case EndState::AfterGame:
+      return false;
+    case EndState::AfterFailure:
+      return (startUp.inputIsConsole && startUp.outputIsConsole) || InWindowOfItsOwn();
+    case EndState::AfterMessage:
+      return InWindowOfItsOwn();
+  }
+  return false;
+}
+
+bool ProgramEnd::InWindowOfItsOwn() const {
+  // The count is asked at the end: what matters is whether the window goes away now.
+  return setup_.startUp.inputIsConsole && setup_.terminal != nullptr &&
+         setup_.terminal->ConsoleProcessCount() == 1;
 }
 
 void ProgramEnd::AskForKey() {

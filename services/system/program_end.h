@@ -1,14 +1,22 @@
-// The program end: the three ways a run ends, and the texts they write.
+// The program end: the four ways a run ends, and the texts they write.
 //
-// EndProgram is the orderly end (after the game, or after a discovery message).
-// ReportRunTimeError writes the one-line report of a run-time error that a service
-// raised (run_time_error.h) and ends the run. StopOnBreak writes "*Break*" after the
-// answer typed so far and ends the run. All three run the one end sequence: when the run
-// ends after a failure and both standard input and standard output are the terminal,
-// the key prompt "Hit any key to return to system" and a wait for any key; then the
-// console's bottom row blanked and its cursor shown in the start-up shape; then the
-// terminal back in the mode it had at start. Each returns the exit code, always 0, for
-// the program flow to return: the process ends when the program's entry returns it.
+// EndProgram is the orderly end after the game. EndAfterMessage is the orderly end after
+// a message of the program's own that asks for nothing (no game, no courses, a screen
+// too small). ReportRunTimeError writes the one-line report of a run-time error that a
+// service raised (run_time_error.h) and ends the run. StopOnBreak writes "*Break*"
+// after the answer typed so far and ends the run. All of them run the one end
+// sequence: the key prompt "Hit any key to return to system" and a wait for any key
+// when the end asks for one; then the console's bottom row blanked and its cursor shown
+// in the start-up shape; then the terminal back in the mode it had at start. Each
+// returns the exit code, always 0, for the program flow to return: the process ends
+// when the program's entry returns it.
+//
+// Which ends ask for a key: an end after a failure, when both standard input and
+// standard output are the terminal. And every end that shows a message, when the
+// program is alone on its console (TerminalModes::ConsoleProcessCount gives 1) and
+// standard input is that console: such a console is a window of the program's own,
+// which the system closes the moment the program ends, and the message with it; the
+// wait lets the user read it. The end after the game shows nothing and never waits.
 //
 // The texts of this module do not go through the console's print statements: when
 // standard output is the terminal they go onto the screen from the console position
@@ -77,26 +85,34 @@ class ProgramEnd {
   // REQUIRES: startUp.outputIsConsole is the opposite of console.OutputRedirected().
   explicit ProgramEnd(const ProgramEndSetup& setup);
 
-  // The orderly end: no text; exit code 0.
+  // The orderly end after the game: no text, no wait; exit code 0.
   int EndProgram();
+  // The orderly end after a message that the caller has written: no text of its own,
+  // and the key prompt in a window of the program's own; exit code 0.
+  int EndAfterMessage();
   // A line end, the report line, a line end, then the end sequence with the key prompt
-  // (when both standard input and output are the terminal); exit code 0.
+  // (when both standard input and output are the terminal, or in a window of the
+  // program's own); exit code 0.
   int ReportRunTimeError(const RunTimeFailure& failure);
   // Discards the keys typed ahead, writes "*Break*" where the cursor stands, then the
   // end sequence with the key prompt (when both standard input and output are the
-  // terminal); exit code 0.
+  // terminal, or in a window of the program's own); exit code 0.
   int StopOnBreak();
 
   // The idle steps counted between the key prompt and the wait for the key.
   static constexpr int kPauseSteps = 200 * 1000;
 
  private:
-  int RunEndSequence();
+  // The end state: what the run ends after.
+  enum class EndState { AfterGame, AfterMessage, AfterFailure };
+
+  int RunEndSequence(EndState state);
+  bool AsksForKey(EndState state) const;
+  bool InWindowOfItsOwn() const;
   void AskForKey();
   void Write(std::string_view text);
 
   ProgramEndSetup setup_;
-  bool endsAfterFailure_ = false;  // the end state
 };
 
 }  // namespace z27

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -42,6 +44,13 @@ class FakeKeys : public KeySource {
 std::string Row(const TextConsole& console, int row) { return ScreenRow(console.screen(), row); }
 
 std::string Line(std::string_view text) { return PaddedRow(text); }
+
+// Every row of the screen, one after the other.
+std::string ScreenText(const TextConsole& console) {
+  std::string text;
+  for (int row = 1; row <= console.Height(); ++row) text += Row(console, row);
+  return text;
+}
 
 const std::string kBlankRow(80, ' ');
 const std::string kPrompt = "Hit any key to return to system";
@@ -206,6 +215,95 @@ TEST_F(ProgramEndTest, OrderlyEndWritesNothingBlanksTheBottomRowAndShowsTheCurso
   EXPECT_TRUE(console().screen().cursorVisible);
   EXPECT_EQ(console().screen().cursorShape, CursorShape::StartUp);
   EXPECT_EQ(log_, (std::vector<std::string>{"cooked"}));
+}
+
+TEST_F(ProgramEndTest, MessageInAWindowOfItsOwnIsFollowedByThePromptAndAKey) {
+  terminal_.processes = 1;
+  Start();
+  console().PrintText("No ZAVO-27 courses were found, this program must be run in");
+  console().EndLine();
+  EXPECT_EQ(End([](ProgramEnd& end) { return end.EndAfterMessage(); }), 0);
+  EXPECT_EQ(Row(console(), 1), Line("No ZAVO-27 courses were found, this program must be run in"));
+  EXPECT_EQ(Row(console(), 2), kBlankRow);
+  EXPECT_EQ(Row(console(), 3), Line(kPrompt));
+  EXPECT_EQ(At(), (Position{4, 1}));
+  EXPECT_TRUE(console().screen().cursorVisible);
+  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));
+}
+
+TEST_F(ProgramEndTest, MessageOnASharedConsoleEndsAtOnce) {
+  for (int processes : {0, 2, 3}) {
+    log_.clear();
+    terminal_.processes = processes;
+    Start();
+    console().PrintText("the directory that contains GOLF.EXE and the courses.");
+    console().EndLine();
+    EXPECT_EQ(End([](ProgramEnd& end) { return end.EndAfterMessage(); }), 0) << processes;
+    EXPECT_EQ(Row(console(), 2), kBlankRow) << processes;
+    EXPECT_EQ(Row(console(), 3), kBlankRow) << processes;
+    EXPECT_EQ(At(), (Position{2, 1})) << processes;
+    EXPECT_EQ(log_, (std::vector<std::string>{"cooked"})) << processes;
+  }
+}
+
+// Which ends wait for a key, by the console's process count and the standard handles:
+// a failure when standard input and output are the terminal; every end that shows a
+// message when the program is alone on its console (a window of its own, which closes
+// with the program) and its keys come from it. The return from the game never waits.
+TEST_F(ProgramEndTest, WhichEndsWaitForAKey) {
+  const std::vector<std::pair<const char*, std::function<int(ProgramEnd&)>>> ends = {
+      {"after the game", [](ProgramEnd& end) { return end.EndProgram(); }},
+      {"after a message", [](ProgramEnd& end) { return end.EndAfterMessage(); }},
+      {"after a report",
+       [](ProgramEnd& end) {
+         return end.ReportRunTimeError(RunTimeFailure{58, kPlace});
+       }},
+      {"after the break", [](ProgramEnd& end) { return end.StopOnBreak(); }},
+  };
+  using Waits = std::array<bool, 4>;  // for each of the ends above
+  constexpr Waits kNever{false, false, false, false};
+  constexpr Waits kAfterFailures{false, false, true, true};
+  constexpr Waits kAfterMessages{false, true, true, true};
+  struct Case {
+    int processes;
+    bool inputIsConsole;
+    bool outputIsConsole;
+    Waits waits;
+  } cases[] = {
+      // No console count (a POSIX terminal, no console) or a console shared with others.
+      {0, true, true, kAfterFailures},
+      {0, true, false, kNever},
+      {0, false, true, kNever},
+      {0, false, false, kNever},
+      {3, true, true, kAfterFailures},
+      {3, true, false, kNever},
+      {3, false, true, kNever},
+      {3, false, false, kNever},
+      // A window of its own: with its keys every message waits, without them none can.
+      {1, true, true, kAfterMessages},
+      {1, true, false, kAfterMessages},
+      {1, false, true, kNever},
+      {1, false, false, kNever},
+  };
+  for (const Case& c : cases) {
+    for (size_t e = 0; e < ends.size(); ++e) {
+      const std::string what = std::string(ends[e].first) + ", " + std::to_string(c.processes) +
+                               " processes, input " +
+                               (c.inputIsConsole ? "console" : "redirected") + ", output " +
+                               (c.outputIsConsole ? "console" : "redirected");
+      log_.clear();
+      sink_.text.clear();
+      terminal_.processes = c.processes;
+      Start(c.inputIsConsole, c.outputIsConsole);
+      EXPECT_EQ(End(ends[e].second), 0) << what;
+      const bool read = std::find(log_.begin(), log_.end(), "read") != log_.end();
+      EXPECT_EQ(read, c.waits[e]) << what;
+      const std::string shown = c.outputIsConsole ? ScreenText(console()) : sink_.text;
+      const bool prompted = shown.find(kPrompt) != std::string::npos;
+      EXPECT_EQ(prompted, c.waits[e]) << what;
+      EXPECT_EQ(log_.back(), "cooked") << what;
+    }
+  }
 }
 
 TEST_F(ProgramEndTest, EveryEndHasExitCodeZeroWithAndWithoutTerminal) {

@@ -30,11 +30,13 @@ class Options(z27e2e.E2ETest):
             self.assertEqual(lines[0], "Usage: z27 [OPTION]")
             self.assertIn("      --help     display this help and exit", lines)
             self.assertIn("      --version  output version information and exit", lines)
+            self.assertIn("Full documentation: the manual page z27(1) and the README.", lines)
             self.assertEqual(game.files(), ["DUNES.Z27", "GOLF.EXE"])  # nothing renamed
 
     def test_other_arguments_are_ignored_and_the_program_runs(self):
+        # /? is the help option of Windows only.
         with GameDir(["DUNES.Z27", "PEBBLE.Z20"]) as game:
-            result = run_redirected(game.path, stdin=b"2\r", args=["-h", "PEBBLE", "--x"])
+            result = run_redirected(game.path, stdin=b"2\r", args=["-h", "PEBBLE", "--x", "/?"])
             self.assertEqual(result.returncode, 0)
             self.assertIn(b"Menu of available ZAVO-27 Golf Courses", result.stdout)
             self.assertEqual(game.files(), ["DUNES.Z20", "GOLF.EXE", "PEBBLE.Z27"])

@@ -236,6 +236,10 @@ class Terminal:
         with open(path) as f:
             return int(f.read().strip())
 
+    def ended(self):
+        """Whether the program has ended: the wrapper has recorded its exit code."""
+        return os.path.exists(os.path.join(self.state, "rc"))
+
     def mode_restored(self):
         """Whether the terminal mode after the end is the one before the start."""
         with open(os.path.join(self.state, "before")) as f:

@@ -4,7 +4,8 @@
 // the device of the renderer's tests. LoggingTerminal (its modes) writes into a shared
 // log what the housekeeping around a command and at the end does with the terminal ("raw" and
 // "cooked" for the modes, "query <timeout>" for the cursor question), so that a test
-// can check the order of those steps against its other doubles.
+// can check the order of those steps against its other doubles; its console's process
+// count is the one the test sets.
 #pragma once
 
 #include <optional>
@@ -49,8 +50,10 @@ class LoggingTerminal : public TerminalModes {
     log_.push_back("query " + std::to_string(timeoutMs));
     return answer;
   }
+  int ConsoleProcessCount() override { return processes; }
 
   std::optional<TerminalPosition> answer;  // what the cursor question gives
+  int processes = 0;                       // the processes attached to the console
 
  private:
   Log& log_;

@@ -1,6 +1,7 @@
 """z27.exe in the Windows console under wine: the menu, the answer line, the choice,
 the launch of GOLF.BAT, the run-time error report with its key prompt, the break key,
-the messages of a game directory without the game."""
+the messages of a game directory without the game and of a window too small, and the
+wait for a key after them in a window of the program's own."""
 
 import re
 import time
@@ -9,6 +10,10 @@ import winz27
 from winz27 import Console, GameDir
 
 PROMPT = "Enter the number of the course you wish to play =>"
+KEY_PROMPT = "Hit any key to return to system"
+NO_GAME = ["", "No GOLF.EXE file was found, this program must be run in",
+           "the directory that contains GOLF.EXE and the courses.", ""]
+TOO_SMALL = "Z27 needs a terminal of at least 40 x 4 characters"
 REPORT = r"in module Z27      at address [0-9A-F]{4}:[0-9A-F]{4}"
 
 
@@ -146,18 +151,18 @@ class Ends(winz27.WindowsTest):
             self.assertEqual(game.files(), ["ABC.Z20", "ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_without_the_game_the_message_and_nothing_renamed(self):
-        with GameDir(["A.Z27"], game=None) as game, Console(game.path) as con:
+        # Through cmd /c the console is the command prompt's: no wait after the message.
+        with GameDir(["A.Z27"], game=None) as game, Console(game.path, through_cmd=True) as con:
             self.assertEqual(con.wait_exit(), 0)
-            self.assertEqual(rows(con.screen(), 4), [
-                "", "No GOLF.EXE file was found, this program must be run in",
-                "the directory that contains GOLF.EXE and the courses.", ""])
+            self.assertEqual(rows(con.screen(), 5), NO_GAME + [""])
             self.assertEqual(game.files(), ["A.Z27"])
 
     def test_a_window_smaller_than_40_x_4_gets_the_message_alone(self):
-        with GameDir(["ABC.Z27"]) as game, Console(game.path, width=39, height=10) as con:
+        with GameDir(["ABC.Z27"]) as game, Console(game.path, width=39, height=10,
+                                                   through_cmd=True) as con:
             self.assertEqual(con.wait_exit(), 0)
             text = "".join(row.rstrip() for row in con.screen())
-            self.assertEqual(text, "Z27 needs a terminal of at least 40 x 4 characters")
+            self.assertEqual(text, TOO_SMALL)
             self.assertEqual(game.files(), ["ABC.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_the_cursor_is_shown_again_at_the_end(self):
@@ -167,6 +172,54 @@ class Ends(winz27.WindowsTest):
             con.keys("Enter")
             self.assertEqual(con.wait_exit(), 0)
             self.assertTrue(con.cursor()[2])
+
+
+class WindowOfItsOwn(winz27.WindowsTest):
+    """Started directly, z27.exe is the only process of its console (as when started
+    from Explorer, whose window closes the moment it ends): an end with a message waits
+    for a key after it, with the key prompt. Started through cmd /c, it shares the
+    console with the interpreter and ends at once."""
+
+    # What ends with a message: the game directory, the pane's size, and the message's
+    # text (its rows joined, without their trailing blanks).
+    MESSAGES = [
+        ("no game", dict(courses=["A.Z27"], game=None), (80, 25), "".join(NO_GAME)),
+        ("a window too small", dict(courses=["ABC.Z27"]), (39, 10), TOO_SMALL),
+    ]
+
+    def test_started_alone_the_message_waits_for_a_key(self):
+        for what, directory, (width, height), message in self.MESSAGES:
+            with self.subTest(what), GameDir(**directory) as game:
+                before = game.files()
+                with Console(game.path, width=width, height=height) as con:
+                    screen = con.wait_text(KEY_PROMPT)
+                    prompt = next(n for n, row in enumerate(screen) if KEY_PROMPT in row)
+                    self.assertEqual(screen[prompt].rstrip(), KEY_PROMPT)
+                    self.assertEqual("".join(row.rstrip() for row in screen[:prompt]), message)
+                    # The prompt is written before the wait: the program still runs.
+                    self.assertFalse(con.ended())
+                    self.assertEqual(con.press_until_exit("x"), 0)
+                    self.assertEqual(con.cursor()[0], prompt + 2)
+                    self.assertTrue(con.mode_restored())
+                self.assertEqual(game.files(), before)
+
+    def test_started_through_cmd_the_message_ends_at_once(self):
+        for what, directory, (width, height), message in self.MESSAGES:
+            with self.subTest(what), GameDir(**directory) as game, Console(
+                    game.path, width=width, height=height, through_cmd=True) as con:
+                self.assertEqual(con.wait_exit(), 0)
+                screen = con.screen()
+                self.assertFalse(any(KEY_PROMPT in row for row in screen))
+                self.assertEqual("".join(row.rstrip() for row in screen), message)
+
+    def test_the_return_from_the_game_needs_no_key(self):
+        with GameDir(["ABC.Z20"]) as game, Console(game.path) as con:
+            con.wait_text(PROMPT)
+            con.type("1")
+            con.keys("Enter")
+            con.wait_text("GOLF: active course ABC.Z27")
+            self.assertEqual(con.wait_exit(), 0)
+            self.assertFalse(any(KEY_PROMPT in row for row in con.screen()))
 
 
 if __name__ == "__main__":

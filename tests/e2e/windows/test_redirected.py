@@ -37,6 +37,23 @@ class LineEnds(winz27.WindowsTest):
             self.assertEqual(run_redirected(game.path, args=["--version"]).stdout, b"Z27 2.2\r\n")
             self.assertIn(b"Usage", run_redirected(game.path, args=["--help"]).stdout)
 
+    def test_slash_question_mark_is_help_naming_the_readme_and_renames_nothing(self):
+        with GameDir(["DUNES.Z27", "PEBBLE.Z20"]) as game:
+            before = game.files()
+            help = run_redirected(game.path, args=["/?"])
+            self.assertEqual((help.returncode, help.stderr), (0, b""))
+            self.assertEqual(game.files(), before)
+            lines = help.stdout.decode().split("\r\n")
+            self.assertEqual(lines[0], "Usage: z27 [OPTION]")
+            self.assertIn("  /?, --help     display this help and exit", lines)
+            self.assertIn("Full documentation: README.txt, which comes with z27.exe.", lines)
+            self.assertNotIn(b"manual page", help.stdout)
+            self.assertNotRegex(help.stdout, rb"[^\r]\n")
+            # --help gives the same text, and other arguments around /? change nothing.
+            for args in (["--help"], ["PEBBLE", "/?"]):
+                self.assertEqual(run_redirected(game.path, args=args).stdout, help.stdout, args)
+            self.assertEqual(game.files(), before)
+
     def test_a_too_small_console_is_only_possible_with_a_console(self):
         # Without a console the screen is the model alone: the run goes on.
         with GameDir(["ABC.Z20"]) as game:

@@ -134,10 +134,15 @@ def run_redirected(cwd, stdin=b"", args=(), program=None, env=None, timeout=30, 
 
 
 class Console(z27e2e.Terminal):
-    """z27.exe under wine in a tmux pane of width x height."""
+    """z27.exe under wine in a tmux pane of width x height, started directly (wine then
+    makes it the only process of its console, as Explorer does) or, with `through_cmd`,
+    by `cmd /c`, which shares the console with it (as a command prompt does). Extra
+    arguments `args` go to z27.exe."""
 
-    def __init__(self, cwd, width=80, height=25, stdin_file=None, stdout_file=None):
-        program = "trap : INT; " + shlex.quote(loader()) + " " + shlex.quote(Z27)
+    def __init__(self, cwd, width=80, height=25, stdin_file=None, stdout_file=None,
+                 through_cmd=False, args=()):
+        start = [loader(), "cmd", "/c", windows_path(Z27)] if through_cmd else [loader(), Z27]
+        program = "trap : INT; " + " ".join(shlex.quote(word) for word in [*start, *args])
         if stdin_file:
             program += " <" + shlex.quote(stdin_file)
         if stdout_file:
