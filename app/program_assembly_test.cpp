@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "services/files/memory_file_system.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/string_sink.h"
 
