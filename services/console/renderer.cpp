@@ -115,7 +115,7 @@ void Renderer::Present(Screen& screen) {
   for (; pendingBells_ > 0; --pendingBells_) out += description_.Bell();
   if (!attributesSet_) out += description_.NormalAttributes();
   attributesSet_ = true;
-  out += CursorLooks(screen, true);
+  HideCursor(out, screen);
   if (regionUnknown_) {
     // A frame cut short may have left a scroll region set.
     out += description_.ScrollRegion(1, terminalSize_.rows);
@@ -138,7 +138,7 @@ void Renderer::Present(Screen& screen) {
   }
   out += body->bytes;
   cursor_ = body->cursor;
-  out += CursorLooks(screen, false);
+  ShowCursor(out, screen);
 
   // The bottom-right cell of a terminal that wraps at once is never written: what it
   // shows stays unknown, so that a scroll that moves it into reach draws it there.
@@ -545,19 +545,19 @@ bool Renderer::ScrollUpdate(const Screen& screen, Frame& frame) const {
   return true;
 }
 
-// The cursor's look: before the cells, civis when it is to be hidden; after them, its
-// shape (only while it is shown, so that hiding and showing it again costs nothing) and
-// cnorm when it is to be shown.
-std::string Renderer::CursorLooks(const Screen& screen, bool before) {
-  std::string out;
-  if (before) {
-    if (!screen.cursorVisible && visibility_ != Look::Hidden) {
-      out = description_.CursorInvisible();
-      visibility_ = Look::Hidden;
-    }
-    return out;
-  }
-  if (!screen.cursorVisible) return out;
+// Before the cells: civis when the model hides the cursor and the terminal may show it,
+// so that the cursor does not jump about the screen while the cells are written.
+void Renderer::HideCursor(std::string& out, const Screen& screen) {
+  if (screen.cursorVisible || visibility_ == Look::Hidden) return;
+  out += description_.CursorInvisible();
+  visibility_ = Look::Hidden;
+}
+
+// After the cells, when the model shows the cursor: its shape where it changed, then
+// cnorm where the terminal may not show it. The shape is sent only while the cursor is
+// shown, so that hiding and showing it again costs nothing.
+void Renderer::ShowCursor(std::string& out, const Screen& screen) {
+  if (!screen.cursorVisible) return;
   if (!shapeKnown_ || shape_ != screen.cursorShape) {
     out += description_.CursorShapeString(screen.cursorShape);
     shape_ = screen.cursorShape;
@@ -567,7 +567,6 @@ std::string Renderer::CursorLooks(const Screen& screen, bool before) {
     out += description_.CursorVisible();
     visibility_ = Look::Visible;
   }
-  return out;
 }
 
 }  // namespace z27

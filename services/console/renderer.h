@@ -104,7 +104,9 @@ class Renderer : public Display {
   bool ScrollUpdate(const Screen& screen, Frame& frame) const;
   bool HasUnknownCells(const Screen& screen) const;
   bool RedrawMayBeShorter(const Screen& screen, size_t limit) const;
-  std::string CursorLooks(const Screen& screen, bool before);
+  // Append the cursor's look to a frame: HideCursor before the cells, ShowCursor after.
+  void HideCursor(std::string& out, const Screen& screen);
+  void ShowCursor(std::string& out, const Screen& screen);
 
   TerminalDevice& device_;
   const TerminalDescription& description_;
