@@ -8,7 +8,7 @@
 //     on a VT52 as ESC ? with the same final bytes; a description's names for the same
 //     bytes (kb2, kf5 on a vt100) do not change them;
 //   - the key strings of the terminal database (kcub1, khome, kf1, ...), looked up by
-//     name when the first escape sequence is decoded;
+//     name when the decoder is made;
 //   - the usual forms of xterm and its relatives, for terminals whose database entry
 //     lacks a key or describes another keypad mode: CSI and SS3 sequences with the
 //     modifier parameter (CSI 1;5D is Ctrl-Left), the numbered CSI ~ keys, the rxvt
@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,9 +47,8 @@ struct DecodedKey {
 
 class KeyDecoder {
  public:
-  // The table of key strings comes from `keyStrings` (kept, with whatever it refers to,
-  // until the decoder first needs the table). `utf8`: the terminal sends UTF-8;
-  // otherwise every byte from 80h up is a key without an action.
+  // The table of key strings comes from `keyStrings`, asked here and not kept. `utf8`: the
+  // terminal sends UTF-8; otherwise every byte from 80h up is a key without an action.
   KeyDecoder(const KeyStringLookup& keyStrings, bool utf8);
 
   // The first key in `bytes`, or nothing when `bytes` is the start of a longer key
@@ -67,27 +65,12 @@ class KeyDecoder {
     std::string bytes;
     PcKey key;
   };
-  // The key strings as a trie: a node per byte, its children in byte order as a list of
-  // siblings, so that a lookup reads each byte of the sequence once instead of
-  // comparing it with every string. Node 0 is the root and stands for no byte.
-  struct Node {
-    uint8_t byte = 0;
-    bool isKey = false;  // a key string ends here
-    PcKey key;
-    int32_t firstChild = -1;
-    int32_t nextSibling = -1;
-  };
 
-  const std::vector<Node>& Trie() const;
-  void BuildTable() const;
-  void Add(std::string bytes, PcKey key) const;
+  void Add(std::string bytes, PcKey key);
   std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
   std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
 
-  KeyStringLookup keyStrings_;
-  mutable std::vector<Entry> table_;  // while the trie is built
-  mutable std::vector<Node> trie_;    // built when first needed
-  mutable bool tableBuilt_ = false;
+  std::vector<Entry> table_;  // the key strings in the order they are named
   bool utf8_;
 };
 
