@@ -43,10 +43,9 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
 }
 
-// The relative move by n in a direction. A short move may be cheaper as the one-step
-// move repeated ("\n\n" for two rows down).
-std::string Renderer::Relative(Direction direction, int n) const {
-  assert(n >= 1);
+// The relative move by n in a direction, from the description. A short move may be
+// cheaper as the one-step move repeated ("\n\n" for two rows down).
+std::string Renderer::ComposeRelative(Direction direction, int n) const {
   auto parameterised = [this, direction](int count) {
     switch (direction) {
       case Right:
@@ -69,6 +68,11 @@ std::string Renderer::Relative(Direction direction, int n) const {
     }
   }
   return move;
+}
+
+const std::string& Renderer::Relative(Direction direction, int n) const {
+  assert(n >= 1 && n <= longestMove_);
+  return moves_[static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1)];
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -158,6 +162,13 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   columns_ = std::min(screen.Width(), terminalSize_.columns);
   shownWidth_ = screen.Width();
   shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
+  // A move goes at most across the model's columns (from just after the last one) or
+  // its rows (from just below the last one, after a wrap).
+  longestMove_ = std::max(rows_, columns_) + 1;
+  moves_.clear();
+  for (Direction direction : {Right, Left, Down, Up}) {
+    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n));
+  }
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
@@ -233,7 +244,7 @@ Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
 // show anyway). Gives the number of bytes, and appends them to `out` when it is given.
 size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* out) const {
   if (to == from) return 0;
-  std::string step = to > from ? Relative(Right, to - from) : Relative(Left, from - to);
+  const std::string& step = to > from ? Relative(Right, to - from) : Relative(Left, from - to);
   auto steps = [&] {
     if (step.empty()) possible = false;
     if (out != nullptr) *out += step;
@@ -257,7 +268,7 @@ size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* 
 // appended to `out` when it is given.
 size_t Renderer::Vertical(int from, int to, bool& possible, std::string* out) const {
   if (to == from) return 0;
-  std::string step = to > from ? Relative(Down, to - from) : Relative(Up, from - to);
+  const std::string& step = to > from ? Relative(Down, to - from) : Relative(Up, from - to);
   if (step.empty()) possible = false;
   if (out != nullptr) *out += step;
   return step.size();

@@ -83,9 +83,11 @@ class Renderer : public Display {
   size_t MoveCost(const Cursor& from, int row, int column) const;
   // Appends the bytes of the cheapest way.
   void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
-  // The relative move by n (at least 1) in a direction; empty when the terminal has none.
+  // The relative move by n (1 to longestMove_) in a direction; empty when the terminal
+  // has none.
   enum Direction { Right, Left, Down, Up };
-  std::string Relative(Direction direction, int n) const;
+  const std::string& Relative(Direction direction, int n) const;
+  std::string ComposeRelative(Direction direction, int n) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
@@ -139,6 +141,12 @@ class Renderer : public Display {
   bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
+  // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
+  // the terminal's size is taken. Weighing one cursor move looks at several of them:
+  // composed anew each time, they made the start until the first frame about a
+  // twentieth slower.
+  std::vector<std::string> moves_;
+  int longestMove_ = 0;
 };
 
 }  // namespace z27
