@@ -1,6 +1,5 @@
 #include "platform/posix/key_decoder.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -237,14 +236,20 @@ int ContinuationCount(uint8_t first) {
 KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8)
     : keyStrings_(keyStrings), utf8_(utf8) {}
 
-const std::vector<KeyDecoder::Node>& KeyDecoder::Trie() const {
-  if (!tableBuilt_) BuildTable();
-  return trie_;
+const std::vector<KeyDecoder::Entry>& KeyDecoder::Table() const {
+  if (!table_) table_ = BuildTable();
+  return *table_;
 }
 
-void KeyDecoder::BuildTable() const {
-  tableBuilt_ = true;
-  auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings_(name), key); };
+std::vector<KeyDecoder::Entry> KeyDecoder::BuildTable() const {
+  std::vector<Entry> table;
+  // Only multi-byte strings that begin with ESC are kept: single bytes are the same key
+  // on every terminal, and the database's kbs is Backspace anyway.
+  auto add = [&table](std::string bytes, PcKey key) {
+    if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
+    table.push_back(Entry{std::move(bytes), key});
+  };
+  auto fromDatabase = [&](const std::string& name, PcKey key) { add(keyStrings_(name), key); };
   for (const PadKey& pad : kPadKeys) {
     fromDatabase(pad.terminfo, PadCode(pad, M::Plain));
     if (pad.extended == nullptr) continue;
@@ -272,65 +277,22 @@ void KeyDecoder::BuildTable() const {
   // Forms that no grammar below covers: the Linux console's F1 to F5 and rxvt's
   // modified keys (Shift-arrows ESC [ a, Ctrl-arrows ESC O a, $ Shift, ^ Ctrl, @ both).
   for (size_t i = 0; i < 5; ++i) {
-    Add(std::string("\x1b[[") + static_cast<char>('A' + i),
+    add(std::string("\x1b[[") + static_cast<char>('A' + i),
         FunctionCode(kFunctionKeys[i], M::Plain));
   }
   for (size_t i = 0; i < 4; ++i) {
-    Add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
-    Add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
+    add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
+    add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
   }
   for (int number = 1; number <= 24; ++number) {
     std::string start = "\x1b[" + std::to_string(number);
     constexpr std::array<std::pair<char, KeyModifier>, 3> kSuffixes = {
         {{'$', M::Shift}, {'^', M::Ctrl}, {'@', M::Ctrl}}};
     for (auto [suffix, modifier] : kSuffixes) {
-      if (auto key = TildeKey(number, modifier)) Add(start + suffix, *key);
+      if (auto key = TildeKey(number, modifier)) add(start + suffix, *key);
     }
   }
-  // The first key named for a string keeps it: in the order by bytes, the stable sort
-  // keeps the first named first among equal strings, and only that one stays.
-  std::stable_sort(table_.begin(), table_.end(),
-                   [](const Entry& a, const Entry& b) { return a.bytes < b.bytes; });
-  auto end = std::unique(table_.begin(), table_.end(),
-                         [](const Entry& a, const Entry& b) { return a.bytes == b.bytes; });
-  table_.erase(end, table_.end());
-
-  // In byte order each string's nodes are added after those of the strings before it,
-  // so every new child is the last among its siblings.
-  trie_.assign(1, Node{});
-  std::vector<int32_t> lastChild(1, -1);
-  for (const Entry& entry : table_) {
-    int32_t node = 0;
-    for (char c : entry.bytes) {
-      auto byte = static_cast<uint8_t>(c);
-      int32_t last = lastChild[static_cast<size_t>(node)];
-      if (last >= 0 && trie_[static_cast<size_t>(last)].byte == byte) {
-        node = last;
-        continue;
-      }
-      auto child = static_cast<int32_t>(trie_.size());
-      trie_.push_back(Node{byte, false, PcKey{}, -1, -1});
-      lastChild.push_back(-1);
-      if (last >= 0) {
-        trie_[static_cast<size_t>(last)].nextSibling = child;
-      } else {
-        trie_[static_cast<size_t>(node)].firstChild = child;
-      }
-      lastChild[static_cast<size_t>(node)] = child;
-      node = child;
-    }
-    trie_[static_cast<size_t>(node)].isKey = true;
-    trie_[static_cast<size_t>(node)].key = entry.key;
-  }
-  table_.clear();
-  table_.shrink_to_fit();
-}
-
-// Only multi-byte strings that begin with ESC are kept: single bytes are the same key
-// on every terminal, and the database's kbs is Backspace anyway.
-void KeyDecoder::Add(std::string bytes, PcKey key) const {
-  if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-  table_.push_back(Entry{std::move(bytes), key});
+  return table;
 }
 
 std::optional<DecodedKey> KeyDecoder::Decode(std::string_view bytes, bool moreMayFollow) const {
@@ -362,30 +324,21 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
     }
   }
   // The terminal's own strings next: the longest that the bytes begin with, unless
-  // the bytes so far may still grow into a longer one.
-  const std::vector<Node>& trie = Trie();
-  const Node* best = nullptr;
-  size_t bestLength = 0;
-  int32_t node = 0;
-  size_t read = 0;
-  while (read < bytes.size()) {
-    auto byte = static_cast<uint8_t>(bytes[read]);
-    int32_t child = trie[static_cast<size_t>(node)].firstChild;
-    while (child >= 0 && trie[static_cast<size_t>(child)].byte != byte) {
-      child = trie[static_cast<size_t>(child)].nextSibling;
-    }
-    if (child < 0) break;
-    node = child;
-    ++read;
-    if (trie[static_cast<size_t>(node)].isKey) {
-      best = &trie[static_cast<size_t>(node)];
-      bestLength = read;
+  // the bytes so far may still grow into a longer one. Of equal strings the first named
+  // keeps it.
+  const Entry* best = nullptr;
+  bool longerPossible = false;
+  for (const Entry& entry : Table()) {
+    std::string_view string = entry.bytes;
+    if (string.size() > bytes.size()) {
+      longerPossible = longerPossible || string.starts_with(bytes);
+    } else if (bytes.starts_with(string) &&
+               (best == nullptr || string.size() > best->bytes.size())) {
+      best = &entry;
     }
   }
-  // All the bytes so far lead into the trie, and a longer string goes on from there.
-  bool longerPossible = read == bytes.size() && trie[static_cast<size_t>(node)].firstChild >= 0;
   if (longerPossible && moreMayFollow) return std::nullopt;
-  if (best != nullptr) return DecodedKey{best->key, bestLength};
+  if (best != nullptr) return DecodedKey{best->key, best->bytes.size()};
 
   if (second == '[' || second == 'O') {
     Sequence sequence = ScanSequence(bytes);

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,27 +66,17 @@ class KeyDecoder {
     std::string bytes;
     PcKey key;
   };
-  // The key strings as a trie: a node per byte, its children in byte order as a list of
-  // siblings, so that a lookup reads each byte of the sequence once instead of
-  // comparing it with every string. Node 0 is the root and stands for no byte.
-  struct Node {
-    uint8_t byte = 0;
-    bool isKey = false;  // a key string ends here
-    PcKey key;
-    int32_t firstChild = -1;
-    int32_t nextSibling = -1;
-  };
 
-  const std::vector<Node>& Trie() const;
-  void BuildTable() const;
-  void Add(std::string bytes, PcKey key) const;
+  // The key strings in the order they are named, built when first needed: the some 150
+  // names asked of the terminal database made the start until the first frame about
+  // 5 % slower when the table was built with the decoder.
+  const std::vector<Entry>& Table() const;
+  std::vector<Entry> BuildTable() const;
   std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
   std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
 
   KeyStringLookup keyStrings_;
-  mutable std::vector<Entry> table_;  // while the trie is built
-  mutable std::vector<Node> trie_;    // built when first needed
-  mutable bool tableBuilt_ = false;
+  mutable std::optional<std::vector<Entry>> table_;
   bool utf8_;
 };
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace z27 {
@@ -42,23 +41,11 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
   for (int code = 0; code < 256; ++code)
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
-  // Codes that show the same glyph look the same on the terminal (all the codes
-  // without a glyph of their own show "?" outside UTF-8): no need to write them again.
-  // Each code stands for the lowest code with its glyph.
-  std::unordered_map<std::string_view, uint8_t> lowest;
-  lowest.reserve(256);
-  for (size_t code = 0; code < 256; ++code) {
-    sameGlyph_[code] = lowest.try_emplace(glyphs_[code], static_cast<uint8_t>(code)).first->second;
-  }
 }
 
-// The relative move by n in a direction, worked out when first asked for. A short move
-// may be cheaper as the one-step move repeated ("\n\n" for two rows down).
-const std::string& Renderer::Relative(Direction direction, int n) const {
-  assert(n >= 1 && static_cast<size_t>(n) < moveLength_);
-  std::optional<std::string>& known =
-      moves_[static_cast<size_t>(direction) * moveLength_ + static_cast<size_t>(n)];
-  if (known) return *known;
+// The relative move by n in a direction, from the description. A short move may be
+// cheaper as the one-step move repeated ("\n\n" for two rows down).
+std::string Renderer::ComposeRelative(Direction direction, int n) const {
   auto parameterised = [this, direction](int count) {
     switch (direction) {
       case Right:
@@ -74,14 +61,18 @@ const std::string& Renderer::Relative(Direction direction, int n) const {
   };
   std::string move = parameterised(n);
   if (n > 1) {
-    const std::string& one = Relative(direction, 1);
+    std::string one = parameterised(1);
     if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
       move.clear();
       for (int i = 0; i < n; ++i) move += one;
     }
   }
-  known = std::move(move);
-  return *known;
+  return move;
+}
+
+const std::string& Renderer::Relative(Direction direction, int n) const {
+  assert(n >= 1 && n <= longestMove_);
+  return moves_[static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1)];
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -110,35 +101,32 @@ void Renderer::Present(Screen& screen) {
     TakeTerminalSize(screen);
   }
   model_ = &screen;
-  std::string& out = out_;
-  out.clear();
+  std::string out;
   for (; pendingBells_ > 0; --pendingBells_) out += description_.Bell();
   if (!attributesSet_) out += description_.NormalAttributes();
   attributesSet_ = true;
-  out += CursorLooks(screen, true);
+  HideCursor(out, screen);
   if (regionUnknown_) {
     // A frame cut short may have left a scroll region set.
     out += description_.ScrollRegion(1, terminalSize_.rows);
     regionUnknown_ = false;
   }
 
-  const Frame* body = &redrawn_;
+  Frame body;
   if (!cellsKnown_) {
-    Redraw(screen, redrawn_);
+    body = Redraw(screen);
   } else {
-    Update(screen, update_);
-    body = &update_;
-    if (ScrollUpdate(screen, scrolled_) && scrolled_.bytes.size() < body->bytes.size()) {
-      body = &scrolled_;
-    }
-    if (RedrawMayBeShorter(screen, body->bytes.size())) {
-      Redraw(screen, redrawn_);
-      if (redrawn_.bytes.size() < body->bytes.size()) body = &redrawn_;
+    body = Update(screen);
+    std::optional<Frame> scrolled = ScrollUpdate(screen);
+    if (scrolled && scrolled->bytes.size() < body.bytes.size()) body = std::move(*scrolled);
+    if (RedrawMayBeShorter(screen, body.bytes.size())) {
+      Frame redrawn = Redraw(screen);
+      if (redrawn.bytes.size() < body.bytes.size()) body = std::move(redrawn);
     }
   }
-  out += body->bytes;
-  cursor_ = body->cursor;
-  out += CursorLooks(screen, false);
+  out += body.bytes;
+  cursor_ = body.cursor;
+  ShowCursor(out, screen);
 
   // The bottom-right cell of a terminal that wraps at once is never written: what it
   // shows stays unknown, so that a scroll that moves it into reach draws it there.
@@ -174,15 +162,13 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   columns_ = std::min(screen.Width(), terminalSize_.columns);
   shownWidth_ = screen.Width();
   shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
-  addresses_.assign(static_cast<size_t>(rows_ * columns_), std::nullopt);
   // A move goes at most across the model's columns (from just after the last one) or
   // its rows (from just below the last one, after a wrap).
-  auto longest = static_cast<size_t>(std::max(rows_, columns_) + 1);
-  if (moveLength_ <= longest) {
-    moveLength_ = longest + 1;
-    moves_.assign(4 * moveLength_, std::nullopt);
+  longestMove_ = std::max(rows_, columns_) + 1;
+  moves_.clear();
+  for (Direction direction : {Right, Left, Down, Up}) {
+    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n));
   }
-  dirty_.reserve(static_cast<size_t>(columns_));
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
@@ -199,11 +185,11 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
   const Cell& wanted = screen.At(row, column);
   if (wanted == kUnknownCell || Protected(row, column)) return false;
   const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
-  return there == kUnknownCell || sameGlyph_[wanted.code] != sameGlyph_[there.code];
+  return there == kUnknownCell || glyphs_[wanted.code] != glyphs_[there.code];
 }
 
 bool Renderer::Blank(const Cell& cell) const {
-  return !(cell == kUnknownCell) && sameGlyph_[cell.code] == sameGlyph_[static_cast<uint8_t>(' ')];
+  return !(cell == kUnknownCell) && glyphs_[cell.code] == glyphs_[static_cast<uint8_t>(' ')];
 }
 
 std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
@@ -224,14 +210,14 @@ bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
   size_t bytes = clearScreen_.size();
   if (limit <= bytes) return false;
   if (bytes > 0) {
-    uint8_t blank = sameGlyph_[static_cast<uint8_t>(' ')];
+    std::string_view blank = glyphs_[static_cast<uint8_t>(' ')];
     for (int row = 1; row <= rows_; ++row) {
       int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
       const Cell* cells = &screen.At(row, 1);
       for (int column = 1; column <= columns_; ++column) {
         const Cell& cell = cells[column - 1];
         if (cell == kUnknownCell) return false;
-        if (sameGlyph_[cell.code] == blank || column == protectedColumn) continue;
+        if (glyphs_[cell.code] == blank || column == protectedColumn) continue;
         bytes += glyphs_[cell.code].size();
         if (bytes >= limit) return false;
       }
@@ -241,13 +227,6 @@ bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
 }
 
 // --- Cursor moves -----------------------------------------------------------------------
-
-const std::string& Renderer::Address(int row, int column) const {
-  size_t index = static_cast<size_t>((row - 1) * columns_ + column - 1);
-  std::optional<std::string>& address = addresses_[index];
-  if (!address) address = description_.CursorAddress(row, column);
-  return *address;
-}
 
 // Where the cursor is after a glyph went into row, column. After the terminal's last
 // column it depends on the terminal: with am and xenl the wrap is pending (the column
@@ -304,7 +283,7 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
   auto consider = [&best](Way::Kind kind, size_t cost, bool possible) {
     if (possible && (best.kind == Way::None || cost < best.cost)) best = Way{kind, cost};
   };
-  const std::string& address = Address(row, column);
+  std::string address = description_.CursorAddress(row, column);
   consider(Way::Address, address.size(), !address.empty());
   if (!home_.empty()) {
     bool possible = true;
@@ -338,7 +317,7 @@ void Renderer::AppendMove(std::string& out, const Cursor& from, int row, int col
     case Way::None:
       return;
     case Way::Address:
-      out += Address(row, column);
+      out += description_.CursorAddress(row, column);
       return;
     case Way::Home:
       out += home_;
@@ -370,8 +349,7 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
-  std::vector<int>& dirty = dirty_;
-  dirty.clear();
+  std::vector<int> dirty;
   for (int column = 1; column <= columns_; ++column) {
     if (Dirty(screen, shown, row, column)) dirty.push_back(column);
   }
@@ -385,9 +363,7 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   size_t tail =
       static_cast<size_t>(std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
   if (tail < dirty.size() && CanEraseTail()) {
-    Frame& erased = erased_;
-    erased.bytes.clear();
-    erased.cursor = start;
+    Frame erased{std::string(), start};
     PaintRuns(erased, screen, dirty, 0, tail, row);
     if (EraseTail(erased, row, blankFrom, dirty[tail], dirty.back()) &&
         erased.bytes.size() < frame.bytes.size() - before) {
@@ -484,39 +460,39 @@ void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
 
 // --- The ways to bring the terminal up to date --------------------------------------------
 
-void Renderer::Redraw(const Screen& screen, Frame& frame) const {
+Renderer::Frame Renderer::Redraw(const Screen& screen) const {
+  Frame frame;
+  Grid cleared;
   if (clearScreen_.empty()) {
     // No way to clear: every cell is written.
-    frame.bytes.clear();
-    frame.cursor = Cursor{};
-    grid_.assign(shown_.size(), kUnknownCell);
+    cleared.assign(shown_.size(), kUnknownCell);
   } else {
-    frame.bytes = clearScreen_;
-    frame.cursor = Cursor{Cursor::Known, 1, 1};
-    grid_.assign(shown_.size(), Cell{});
+    frame = Frame{clearScreen_, Cursor{Cursor::Known, 1, 1}};
+    cleared.assign(shown_.size(), Cell{});
   }
-  PaintCells(frame, screen, grid_);
+  PaintCells(frame, screen, cleared);
   FinishCursor(frame, screen);
+  return frame;
 }
 
-void Renderer::Update(const Screen& screen, Frame& frame) const {
-  frame.bytes.clear();
-  frame.cursor = cursor_;
+Renderer::Frame Renderer::Update(const Screen& screen) const {
+  Frame frame{std::string(), cursor_};
   PaintCells(frame, screen, shown_);
   FinishCursor(frame, screen);
+  return frame;
 }
 
 // The model's scrolls of its scroll area since the last Present, done by the terminal:
 // the region set to the scroll area, the cursor on its last row, ind (or indn), and the
 // region set back to the whole terminal; after csr the cursor's place is not known.
-bool Renderer::ScrollUpdate(const Screen& screen, Frame& frame) const {
+std::optional<Renderer::Frame> Renderer::ScrollUpdate(const Screen& screen) const {
   int n = screen.ScrollsSinceShown();
   int top = screen.ScrollTop();
   int bottom = screen.ScrollBottom();
-  if (n <= 0 || top < 1 || bottom <= top || bottom > rows_) return false;
+  if (n <= 0 || top < 1 || bottom <= top || bottom > rows_) return std::nullopt;
   std::string region = description_.ScrollRegion(top, bottom);
   std::string whole = description_.ScrollRegion(1, terminalSize_.rows);
-  if (region.empty() || whole.empty()) return false;
+  if (region.empty() || whole.empty()) return std::nullopt;
   Cheapest scroll;
   std::string ind = description_.ScrollForward();
   if (!ind.empty()) {
@@ -526,38 +502,36 @@ bool Renderer::ScrollUpdate(const Screen& screen, Frame& frame) const {
   }
   std::string indn = description_.ScrollForward(std::min(n, bottom - top + 1));
   scroll.Consider(indn, !indn.empty());
-  if (!scroll.found) return false;
+  if (!scroll.found) return std::nullopt;
 
-  Grid& scrolled = grid_;
-  scrolled = shown_;
+  Grid scrolled = shown_;
   for (int row = top; row <= bottom; ++row) {
     for (int column = 1; column <= shownWidth_; ++column) {
       size_t to = static_cast<size_t>((row - 1) * shownWidth_ + column - 1);
       scrolled[to] = row + n <= bottom ? shown_[to + static_cast<size_t>(n * shownWidth_)] : Cell{};
     }
   }
-  frame.bytes = region;
+  Frame frame{region, Cursor{}};
   AppendMove(frame.bytes, Cursor{}, bottom, 1);
   frame.bytes += scroll.bytes + whole;
-  frame.cursor = Cursor{};
   PaintCells(frame, screen, scrolled);
   FinishCursor(frame, screen);
-  return true;
+  return frame;
 }
 
-// The cursor's look: before the cells, civis when it is to be hidden; after them, its
-// shape (only while it is shown, so that hiding and showing it again costs nothing) and
-// cnorm when it is to be shown.
-std::string Renderer::CursorLooks(const Screen& screen, bool before) {
-  std::string out;
-  if (before) {
-    if (!screen.cursorVisible && visibility_ != Look::Hidden) {
-      out = description_.CursorInvisible();
-      visibility_ = Look::Hidden;
-    }
-    return out;
-  }
-  if (!screen.cursorVisible) return out;
+// Before the cells: civis when the model hides the cursor and the terminal may show it,
+// so that the cursor does not jump about the screen while the cells are written.
+void Renderer::HideCursor(std::string& out, const Screen& screen) {
+  if (screen.cursorVisible || visibility_ == Look::Hidden) return;
+  out += description_.CursorInvisible();
+  visibility_ = Look::Hidden;
+}
+
+// After the cells, when the model shows the cursor: its shape where it changed, then
+// cnorm where the terminal may not show it. The shape is sent only while the cursor is
+// shown, so that hiding and showing it again costs nothing.
+void Renderer::ShowCursor(std::string& out, const Screen& screen) {
+  if (!screen.cursorVisible) return;
   if (!shapeKnown_ || shape_ != screen.cursorShape) {
     out += description_.CursorShapeString(screen.cursorShape);
     shape_ = screen.cursorShape;
@@ -567,7 +541,6 @@ std::string Renderer::CursorLooks(const Screen& screen, bool before) {
     out += description_.CursorVisible();
     visibility_ = Look::Visible;
   }
-  return out;
 }
 
 }  // namespace z27

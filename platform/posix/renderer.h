@@ -83,7 +83,11 @@ class Renderer : public Display {
   size_t MoveCost(const Cursor& from, int row, int column) const;
   // Appends the bytes of the cheapest way.
   void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
-  const std::string& Address(int row, int column) const;
+  // The relative move by n (1 to longestMove_) in a direction; empty when the terminal
+  // has none.
+  enum Direction { Right, Left, Down, Up };
+  const std::string& Relative(Direction direction, int n) const;
+  std::string ComposeRelative(Direction direction, int n) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
@@ -98,13 +102,16 @@ class Renderer : public Display {
   bool EraseTail(Frame& frame, int row, int blankFrom, int firstDirty, int lastDirty) const;
   void FinishCursor(Frame& frame, const Screen& screen) const;
 
-  // Each builds its frame in `frame`, whose buffer it reuses.
-  void Redraw(const Screen& screen, Frame& frame) const;
-  void Update(const Screen& screen, Frame& frame) const;
-  bool ScrollUpdate(const Screen& screen, Frame& frame) const;
+  // The frame of each way to bring the terminal up to date; ScrollUpdate gives none when
+  // the model did not scroll its scroll area or the terminal cannot scroll a region.
+  Frame Redraw(const Screen& screen) const;
+  Frame Update(const Screen& screen) const;
+  std::optional<Frame> ScrollUpdate(const Screen& screen) const;
   bool HasUnknownCells(const Screen& screen) const;
   bool RedrawMayBeShorter(const Screen& screen, size_t limit) const;
-  std::string CursorLooks(const Screen& screen, bool before);
+  // Append the cursor's look to a frame: HideCursor before the cells, ShowCursor after.
+  void HideCursor(std::string& out, const Screen& screen);
+  void ShowCursor(std::string& out, const Screen& screen);
 
   TerminalDevice& device_;
   const TerminalDescription& description_;
@@ -113,16 +120,10 @@ class Renderer : public Display {
   bool eatNewlineGlitch_;
   std::string home_, carriageReturn_, clearToEndOfLine_, clearScreen_;
   bool eraseCharacters_;
+  // Codes that show the same glyph look the same on the terminal (all the codes
+  // without a glyph of their own show "?" outside UTF-8): cells are compared by their
+  // glyphs, so that a cell that already shows the glyph is not written again.
   std::string_view glyphs_[256];
-  uint8_t sameGlyph_[256];  // the first code that shows the same glyph
-  // The relative moves by n in each direction, each worked out when first needed: one
-  // table of moveLength_ moves per direction, made as long as the longest move on the
-  // terminal when its size is taken (TakeTerminalSize), and only then made anew, so
-  // that a move handed out stays where it is while a frame is built.
-  enum Direction { Right, Left, Down, Up };
-  const std::string& Relative(Direction direction, int n) const;
-  mutable std::vector<std::optional<std::string>> moves_;
-  size_t moveLength_ = 0;
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;
@@ -140,16 +141,12 @@ class Renderer : public Display {
   bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
-  mutable std::vector<std::optional<std::string>> addresses_;  // cup by cell, filled as needed
-  // Buffers kept from one Present to the next, so that a frame allocates next to
-  // nothing: the bytes sent, the frame of each way to bring the terminal up to date,
-  // a row's changed columns and its frame with the blank end erased, and the grid the
-  // terminal shows after a clear or a scroll.
-  std::string out_;
-  Frame update_, scrolled_, redrawn_;
-  mutable std::vector<int> dirty_;
-  mutable Frame erased_;
-  mutable Grid grid_;
+  // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
+  // the terminal's size is taken. Weighing one cursor move looks at several of them:
+  // composed anew each time, they made the start until the first frame about a
+  // twentieth slower.
+  std::vector<std::string> moves_;
+  int longestMove_ = 0;
 };
 
 }  // namespace z27
