@@ -11,11 +11,11 @@ void FakeDescription::SetGlyphs() {
   glyphs_.assign(256, "");
   for (size_t code = 0; code < 256; ++code) {
     if (code == 0 || code == ' ') {
-      glyphs_[code] = " ";
+      glyphs_[code] = std::string(1, ' ');
     } else if (code > ' ' && code < 0x7F) {
       glyphs_[code] = std::string(1, static_cast<char>(code));
     } else if (!utf8) {
-      glyphs_[code] = "?";
+      glyphs_[code] = std::string(1, '?');
     } else {
       // U+2500 + code: three bytes of UTF-8.
       char32_t c = static_cast<char32_t>(0x2500 + code);
