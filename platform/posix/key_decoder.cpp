@@ -233,23 +233,8 @@ int ContinuationCount(uint8_t first) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8)
-    : keyStrings_(keyStrings), utf8_(utf8) {}
-
-const std::vector<KeyDecoder::Entry>& KeyDecoder::Table() const {
-  if (!table_) table_ = BuildTable();
-  return *table_;
-}
-
-std::vector<KeyDecoder::Entry> KeyDecoder::BuildTable() const {
-  std::vector<Entry> table;
-  // Only multi-byte strings that begin with ESC are kept: single bytes are the same key
-  // on every terminal, and the database's kbs is Backspace anyway.
-  auto add = [&table](std::string bytes, PcKey key) {
-    if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-    table.push_back(Entry{std::move(bytes), key});
-  };
-  auto fromDatabase = [&](const std::string& name, PcKey key) { add(keyStrings_(name), key); };
+KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8) : utf8_(utf8) {
+  auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings(name), key); };
   for (const PadKey& pad : kPadKeys) {
     fromDatabase(pad.terminfo, PadCode(pad, M::Plain));
     if (pad.extended == nullptr) continue;
@@ -277,22 +262,28 @@ std::vector<KeyDecoder::Entry> KeyDecoder::BuildTable() const {
   // Forms that no grammar below covers: the Linux console's F1 to F5 and rxvt's
   // modified keys (Shift-arrows ESC [ a, Ctrl-arrows ESC O a, $ Shift, ^ Ctrl, @ both).
   for (size_t i = 0; i < 5; ++i) {
-    add(std::string("\x1b[[") + static_cast<char>('A' + i),
+    Add(std::string("\x1b[[") + static_cast<char>('A' + i),
         FunctionCode(kFunctionKeys[i], M::Plain));
   }
   for (size_t i = 0; i < 4; ++i) {
-    add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
-    add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
+    Add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
+    Add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
   }
   for (int number = 1; number <= 24; ++number) {
     std::string start = "\x1b[" + std::to_string(number);
     constexpr std::array<std::pair<char, KeyModifier>, 3> kSuffixes = {
         {{'$', M::Shift}, {'^', M::Ctrl}, {'@', M::Ctrl}}};
     for (auto [suffix, modifier] : kSuffixes) {
-      if (auto key = TildeKey(number, modifier)) add(start + suffix, *key);
+      if (auto key = TildeKey(number, modifier)) Add(start + suffix, *key);
     }
   }
-  return table;
+}
+
+// Only multi-byte strings that begin with ESC are kept: single bytes are the same key
+// on every terminal, and the database's kbs is Backspace anyway.
+void KeyDecoder::Add(std::string bytes, PcKey key) {
+  if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
+  table_.push_back(Entry{std::move(bytes), key});
 }
 
 std::optional<DecodedKey> KeyDecoder::Decode(std::string_view bytes, bool moreMayFollow) const {
@@ -328,7 +319,7 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   // keeps it.
   const Entry* best = nullptr;
   bool longerPossible = false;
-  for (const Entry& entry : Table()) {
+  for (const Entry& entry : table_) {
     std::string_view string = entry.bytes;
     if (string.size() > bytes.size()) {
       longerPossible = longerPossible || string.starts_with(bytes);

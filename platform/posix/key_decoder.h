@@ -8,7 +8,7 @@
 //     on a VT52 as ESC ? with the same final bytes; a description's names for the same
 //     bytes (kb2, kf5 on a vt100) do not change them;
 //   - the key strings of the terminal database (kcub1, khome, kf1, ...), looked up by
-//     name when the first escape sequence is decoded;
+//     name when the decoder is made;
 //   - the usual forms of xterm and its relatives, for terminals whose database entry
 //     lacks a key or describes another keypad mode: CSI and SS3 sequences with the
 //     modifier parameter (CSI 1;5D is Ctrl-Left), the numbered CSI ~ keys, the rxvt
@@ -47,9 +47,8 @@ struct DecodedKey {
 
 class KeyDecoder {
  public:
-  // The table of key strings comes from `keyStrings` (kept, with whatever it refers to,
-  // until the decoder first needs the table). `utf8`: the terminal sends UTF-8;
-  // otherwise every byte from 80h up is a key without an action.
+  // The table of key strings comes from `keyStrings`, asked here and not kept. `utf8`: the
+  // terminal sends UTF-8; otherwise every byte from 80h up is a key without an action.
   KeyDecoder(const KeyStringLookup& keyStrings, bool utf8);
 
   // The first key in `bytes`, or nothing when `bytes` is the start of a longer key
@@ -67,16 +66,11 @@ class KeyDecoder {
     PcKey key;
   };
 
-  // The key strings in the order they are named, built when first needed: the some 150
-  // names asked of the terminal database made the start until the first frame about
-  // 5 % slower when the table was built with the decoder.
-  const std::vector<Entry>& Table() const;
-  std::vector<Entry> BuildTable() const;
+  void Add(std::string bytes, PcKey key);
   std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
   std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
 
-  KeyStringLookup keyStrings_;
-  mutable std::optional<std::vector<Entry>> table_;
+  std::vector<Entry> table_;  // the key strings in the order they are named
   bool utf8_;
 };
 

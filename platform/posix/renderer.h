@@ -143,8 +143,8 @@ class Renderer : public Display {
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
   // the terminal's size is taken. Weighing one cursor move looks at several of them:
-  // composed anew each time, they made the start until the first frame about a
-  // twentieth slower.
+  // composed anew each time, they made the start until the first frame slower by
+  // about a tenth.
   std::vector<std::string> moves_;
   int longestMove_ = 0;
 };
