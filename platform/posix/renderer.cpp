@@ -43,29 +43,29 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
 }
 
-// The relative move by n in a direction, from the description. A short move may be
+// The relative move by n in a direction as the description gives it.
+std::string Renderer::DescribedMove(Direction direction, int n) const {
+  switch (direction) {
+    case Right:
+      return description_.CursorRight(n);
+    case Left:
+      return description_.CursorLeft(n);
+    case Down:
+      return description_.CursorDown(n);
+    case Up:
+      return description_.CursorUp(n);
+  }
+  return std::string();
+}
+
+// The relative move by n in a direction, given the move by one. A short move may be
 // cheaper as the one-step move repeated ("\n\n" for two rows down).
-std::string Renderer::ComposeRelative(Direction direction, int n) const {
-  auto parameterised = [this, direction](int count) {
-    switch (direction) {
-      case Right:
-        return description_.CursorRight(count);
-      case Left:
-        return description_.CursorLeft(count);
-      case Down:
-        return description_.CursorDown(count);
-      case Up:
-        return description_.CursorUp(count);
-    }
-    return std::string();
-  };
-  std::string move = parameterised(n);
-  if (n > 1) {
-    std::string one = parameterised(1);
-    if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
-      move.clear();
-      for (int i = 0; i < n; ++i) move += one;
-    }
+std::string Renderer::ComposeRelative(Direction direction, int n, const std::string& one) const {
+  if (n == 1) return one;
+  std::string move = DescribedMove(direction, n);
+  if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
+    move.clear();
+    for (int i = 0; i < n; ++i) move += one;
   }
   return move;
 }
@@ -167,7 +167,8 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   longestMove_ = std::max(rows_, columns_) + 1;
   moves_.clear();
   for (Direction direction : {Right, Left, Down, Up}) {
-    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n));
+    const std::string one = DescribedMove(direction, 1);
+    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n, one));
   }
   sized_ = true;
   cellsKnown_ = false;

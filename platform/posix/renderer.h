@@ -87,7 +87,8 @@ class Renderer : public Display {
   // has none.
   enum Direction { Right, Left, Down, Up };
   const std::string& Relative(Direction direction, int n) const;
-  std::string ComposeRelative(Direction direction, int n) const;
+  std::string DescribedMove(Direction direction, int n) const;
+  std::string ComposeRelative(Direction direction, int n, const std::string& one) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
