@@ -6,12 +6,16 @@ a fresh tmux server of a fixed size and reads back the screen, the cursor, the e
 and the terminal mode after the end. run_redirected runs it with standard input and
 output redirected.
 
+Every program a test starts runs with a HOME (and a shell history file) of the test
+run's own, a temporary folder removed at the end: nothing in the user's home changes.
+
 Every wait has a bound and polls the screen; no test depends on timing otherwise.
 A test that needs a tool the machine lacks (tmux, dosbox, nasm) is skipped with the
 reason; a script that skipped a test for that reason ends with SKIP_CODE, which CTest
 reports as skipped.
 """
 
+import atexit
 import os
 import shlex
 import shutil
@@ -26,6 +30,21 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 Z27 = os.environ.get("Z27", os.path.join(ROOT, "build", "z27"))
 WAIT = 10.0  # seconds: the bound of every wait
 SKIP_CODE = 77  # the exit code of a script that lacked a tool (CTest SKIP_RETURN_CODE)
+
+
+def _private_home():
+    """Makes a fresh temporary HOME for everything the tests start, removed at exit."""
+    home = tempfile.mkdtemp(prefix="z27-home-")
+    atexit.register(shutil.rmtree, home, ignore_errors=True)
+    os.environ["HOME"] = home
+    # An interactive shell writes its history to HISTFILE, in HOME unless told otherwise.
+    os.environ["HISTFILE"] = os.path.join(home, ".bash_history")
+    for variable in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+        os.environ.pop(variable, None)
+    return home
+
+
+HOME = _private_home()
 
 
 class ToolMissing(unittest.SkipTest):
