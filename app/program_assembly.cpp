@@ -4,6 +4,7 @@
 
 #include "app/course_selection.h"
 #include "services/console/answer_input.h"
+#include "services/files/directory_names.h"
 #include "services/files/directory_search.h"
 #include "services/files/file_renamer.h"
 #include "services/system/command_launcher.h"
@@ -51,8 +52,9 @@ int RunProgram(const PlatformParts& parts) {
   if (parts.makeKeys && startUp.inputIsConsole) keys = parts.makeKeys(console);
   AnswerInput answers(console, keys.get(), keys ? nullptr : &parts.standardInput);
 
-  DirectorySearch search(parts.fileSystem);
-  FileRenamer files(parts.fileSystem);
+  DirectoryNames names(parts.fileSystem);
+  DirectorySearch search(names);
+  FileRenamer files(names);
   CommandLauncher commands(CommandLauncherSetup{console, parts.terminal, parts.processes});
   ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal, startUp});
 

@@ -180,6 +180,52 @@ TEST(ProgramFlow, ExactlyTheChosenCourseIsActiveWhileTheGameRuns) {
   EXPECT_EQ(activeDuringTheGame, Names{"B.Z27"});
 }
 
+// Where the file system looks names up without regard to case, every spelling of the
+// active course finds the one file, and the course can be chosen again, in this run and
+// the next: no "File already exists", the chosen course alone active, the game started.
+// The file systems differ in what a lookup tells: one identity per file, one per
+// spelling (some FUSE drivers), and old spellings that go on finding a renamed file.
+TEST(ProgramFlow, OnAFileSystemThatIgnoresCaseAnyCourseCanBeChosenAgain) {
+  struct Kind {
+    const char* what;
+    bool identityPerSpelling;
+    bool staleSpellings;
+  } kinds[] = {
+      {"one identity per file", false, false},
+      {"one identity per spelling", true, false},
+      {"old spellings still found", false, true},
+      {"both", true, true},
+  };
+  struct Case {
+    std::string active;   // the spelling of the active course DEF.Z27
+    std::string answers;  // of the two runs
+    Names after;
+  } cases[] = {
+      {"def.z27", "23", {"GOLF", "abc.z20", "DEF.Z20", "XYZ.Z27"}},
+      {"def.z27", "22", {"GOLF", "abc.z20", "DEF.Z27", "xyz.z20"}},
+      {"Def.Z27", "23", {"GOLF", "abc.z20", "DEF.Z20", "XYZ.Z27"}},
+      {"Def.Z27", "32", {"GOLF", "abc.z20", "DEF.Z27", "XYZ.Z20"}},
+      {"DEF.Z27", "22", {"GOLF", "abc.z20", "DEF.Z27", "xyz.z20"}},
+      {"DEF.Z27", "12", {"GOLF", "ABC.Z20", "DEF.Z27", "xyz.z20"}},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Case& c : cases) {
+      std::string what = std::string(kind.what) + ", " + c.active + ", " + c.answers;
+      MemoryFileSystem files = Directory({"GOLF", "abc.z20", c.active, "xyz.z20"});
+      files.foldsCase = true;
+      files.identityPerSpelling = kind.identityPerSpelling;
+      files.staleSpellings = kind.staleSpellings;
+      for (char answer : c.answers) {
+        ScriptedProgram program(files, Standard::Redirected, std::string(1, answer) + "\n");
+        EXPECT_EQ(program.Run(), 0) << what;
+        EXPECT_EQ(program.processes.started, Names{"/C GOLF"}) << what << ":\n" << program.Output();
+        EXPECT_EQ(program.Output().find("already exists"), std::string::npos) << what;
+      }
+      EXPECT_EQ(files.Names(), c.after) << what;
+    }
+  }
+}
+
 // --- Standard input and output on the console --------------------------------------------
 
 TEST(CourseChoiceOnTheScreen, AnInvalidAnswerDrawsTheMenuAgainWithThePromptBelow) {

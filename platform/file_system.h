@@ -1,14 +1,15 @@
 // The current directory, as the directory search and the file renaming see it.
 //
 // FileSystem reads the current directory as a stream of names, tells what kind of entry
-// a name is, finds the names that equal a name without regard to letter case, and
-// renames a file without ever replacing another. Names are plain byte strings of the current
-// directory, never paths. The POSIX implementation lives in platform/posix/; tests use
-// an in-memory double.
+// a name is and which file it denotes, tells when the directory last changed, and
+// renames a file without ever replacing another. Names are plain byte strings of the
+// current directory, never paths. The POSIX implementation lives in platform/posix/;
+// tests use an in-memory double.
 //
-// It is not for matching patterns or for the MS-DOS form of names: that belongs to the
-// services (services/files/). System error numbers never cross this interface; every
-// failure arrives as a FileError.
+// It is not for matching patterns, for the MS-DOS form of names or for finding the
+// names that equal a name without regard to case: that belongs to the services
+// (services/files/). System error numbers never cross this interface; every failure
+// arrives as a FileError.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace z27 {
 
@@ -44,8 +44,28 @@ enum class EntryKind {
   Dangling,           // a symbolic link whose target cannot be reached
 };
 
+// Which file an entry is: on a file system that looks names up without regard to case,
+// two spellings may reach one file. Equal identities, the same file; unequal ones tell
+// nothing (a file system may give every spelling an identity of its own).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Which directory is current and when its entries last changed: while the stamp is
+// the same, the directory holds the same entries.
+struct DirectoryStamp {
+  FileIdentity directory;
+  int64_t modified = 0;  // the times of its last change, in nanoseconds
+  int64_t changed = 0;
+  friend bool operator==(const DirectoryStamp&, const DirectoryStamp&) = default;
+};
+
 struct EntryDetails {
   EntryKind kind = EntryKind::RegularFile;
+  // The entry itself (a symbolic link, not its target), where the system tells it.
+  std::optional<FileIdentity> identity;
   // The bits of the attribute byte that the system itself keeps for the entry and that
   // decide whether a search admits it (hidden 2, system 4, directory 16), where the
   // system keeps one; otherwise the search tells them from the kind.
@@ -75,9 +95,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Starts a pass over the current directory. On failure, nothing and `error` tells
-  // why (NotFound when the directory has gone, PermissionDenied when it may not be read).
-  virtual std::unique_ptr<DirectoryStream> OpenCurrentDirectory(FileError& error) = 0;
+  // Starts a pass over the current directory into `stream`. On failure, nothing, and
+  // the error tells why (NotFound when the directory has gone, PermissionDenied when it
+  // may not be read).
+  virtual FileError OpenCurrentDirectory(std::unique_ptr<DirectoryStream>& stream) = 0;
 
   // The details of the entry `name` of the current directory; a symbolic link is
   // described by its target, and one whose target is missing or loops is Dangling.
@@ -85,13 +106,13 @@ class FileSystem {
   // the system's answer when the entry or a link's target cannot be examined otherwise.
   virtual FileError Details(std::string_view name, EntryDetails& details) = 0;
 
-  // Every name in the current directory whose upper-case form (letters a to z as A to
-  // Z) equals that of `name`: the name in upper case first, when it exists, then the
-  // others in directory order. IoError when reading the directory failed.
-  virtual FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) = 0;
+  // The stamp of the current directory; nothing where the system keeps none or cannot
+  // tell it now.
+  virtual std::optional<DirectoryStamp> CurrentDirectoryStamp() = 0;
 
   // Gives the entry `from` the name `to`, within the current directory. Refuses with
-  // Exists when an entry named exactly `to` exists: no entry is ever replaced, and the
+  // Exists when the system finds an entry of the name `to` (in any spelling, where it
+  // looks names up without regard to case): no entry is ever replaced, and the
   // test cannot be overtaken by another process where the system offers an exclusive
   // rename. On every failure the directory is as it was.
   virtual FileError RenameNoReplace(std::string_view from, std::string_view to) = 0;

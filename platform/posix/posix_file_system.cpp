@@ -9,74 +9,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <unordered_map>
-
-#include "platform/letter_case.h"
 
 namespace z27::posix {
-
-// Identity and times of last change of a directory: equal stamps, unchanged entries.
-struct Stamp {
-  unsigned long long device = 0, inode = 0;
-  long long modifiedSeconds = 0, modifiedNanoseconds = 0;
-  long long changedSeconds = 0, changedNanoseconds = 0;
-  friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-
-// Names of a directory that hold a lower-case letter, by their upper-case form, each
-// list in directory order.
-using LowerCaseNames = std::unordered_map<std::string, std::vector<std::string>>;
-
-// A pass over the current directory: the directory opened for it, its stamp when the
-// pass began, the names delivered so far while the pass keeps them, and the names read
-// so far that hold a lower-case letter.
-struct DirectoryPass {
-  DirectoryPass(DIR* open, const Stamp& began) : directory(open), stamp(began) {}
-  ~DirectoryPass() { closedir(directory); }
-  DirectoryPass(const DirectoryPass&) = delete;
-  DirectoryPass& operator=(const DirectoryPass&) = delete;
-
-  DIR* directory;
-  Stamp stamp;
-  std::string delivered;  // each name, a NUL, and the name's kind hint
-  LowerCaseNames lowerCase;
-};
-
-// What the file system keeps of its passes: the pass given up last, for the next pass
-// to take up; and the names holding a lower-case letter that the last whole pass read,
-// which are the directory's while it has the stamp that pass began with.
-struct PassMemory {
-  std::unique_ptr<DirectoryPass> givenUp;
-  std::optional<Stamp> lowerCaseStamp;
-  LowerCaseNames lowerCase;
-};
-
 namespace {
 
-// Names longer than this are never remembered: no 8.3 name is, so the program never
-// asks for one, and a lookup of such a name reads the directory instead.
-constexpr size_t kLongestRemembered = 12;
-
-bool Remembered(std::string_view name) {
-  if (name.size() > kLongestRemembered) return false;
-  for (char c : name) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-std::string Terminated(std::string_view name) { return std::string(name); }
-
-Stamp StampOf(const struct stat& info) {
-  Stamp stamp;
-  stamp.device = static_cast<unsigned long long>(info.st_dev);
-  stamp.inode = static_cast<unsigned long long>(info.st_ino);
-  stamp.modifiedSeconds = info.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
-  stamp.changedSeconds = info.st_ctim.tv_sec;
-  stamp.changedNanoseconds = info.st_ctim.tv_nsec;
-  return stamp;
+int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 EntryKind KindOf(mode_t mode) {
@@ -100,120 +42,29 @@ KindHint HintOf(unsigned char type) {
   }
 }
 
-// The current directory opened for a pass that begins at its start; nothing and the
-// error when it cannot be.
-std::unique_ptr<DirectoryPass> OpenPass(FileError& error) {
-  DIR* directory = opendir(".");
-  if (directory == nullptr) {
-    error = FileErrorFromErrno(errno);
-    return nullptr;
-  }
-  struct stat info;
-  // A directory removed while it is current can still be opened, and reads empty.
-  error = fstat(dirfd(directory), &info) != 0 ? FileErrorFromErrno(errno)
-          : info.st_nlink == 0                ? FileError::NotFound
-                                              : FileError::None;
-  if (error != FileError::None) {
-    closedir(directory);
-    return nullptr;
-  }
-  return std::make_unique<DirectoryPass>(directory, StampOf(info));
-}
-
-std::optional<Stamp> StampOfCurrentDirectory() {
-  struct stat info;
-  if (stat(".", &info) != 0) return std::nullopt;
-  return StampOf(info);
-}
-
-// Delivers the names of a pass: first those that the pass delivered before it was given
-// up and taken up again, then the directory's from where it stopped. A pass that keeps
-// what it delivers goes to `memory` when it is given up before its end, for the next
-// pass to take up; a whole pass leaves there the names it read that hold a lower-case
-// letter.
 class PosixDirectoryStream : public DirectoryStream {
  public:
-  PosixDirectoryStream(std::unique_ptr<DirectoryPass> pass, PassMemory& memory, bool keep)
-      : pass_(std::move(pass)), memory_(memory), keep_(keep), replayEnd_(pass_->delivered.size()) {}
-  ~PosixDirectoryStream() override {
-    if (keep_) memory_.givenUp = std::move(pass_);
-  }
+  explicit PosixDirectoryStream(DIR* directory) : directory_(directory) {}
+  ~PosixDirectoryStream() override { closedir(directory_); }
+  PosixDirectoryStream(const PosixDirectoryStream&) = delete;
+  PosixDirectoryStream& operator=(const PosixDirectoryStream&) = delete;
 
   FileError Next(std::string& name, KindHint& hint) override {
-    if (replayAt_ < replayEnd_) return Replay(name, hint);
     for (;;) {
       errno = 0;
-      const struct dirent* entry = readdir(pass_->directory);
-      if (entry == nullptr) return Finish(errno);
+      const struct dirent* entry = readdir(directory_);
+      if (entry == nullptr) return errno == 0 ? FileError::NotFound : FileErrorFromErrno(errno);
       const char* text = entry->d_name;
       if (text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0))) continue;
       name.assign(text);
       hint = HintOf(entry->d_type);
-      if (Remembered(name)) pass_->lowerCase[UpperCase(name)].push_back(name);
-      if (keep_) {
-        pass_->delivered += name;
-        pass_->delivered += '\0';
-        pass_->delivered += static_cast<char>(hint);
-      }
       return FileError::None;
     }
   }
 
  private:
-  // At the end of the pass (error 0) or when reading failed: nothing to take up.
-  FileError Finish(int error) {
-    keep_ = false;
-    std::string().swap(pass_->delivered);
-    if (error != 0) return FileErrorFromErrno(error);
-    if (!finished_) {
-      memory_.lowerCase = std::move(pass_->lowerCase);
-      memory_.lowerCaseStamp = pass_->stamp;
-      finished_ = true;
-    }
-    return FileError::NotFound;
-  }
-
-  FileError Replay(std::string& name, KindHint& hint) {
-    const std::string& delivered = pass_->delivered;
-    size_t end = delivered.find('\0', replayAt_);
-    name.assign(delivered, replayAt_, end - replayAt_);
-    hint = static_cast<KindHint>(delivered[end + 1]);
-    replayAt_ = end + 2;
-    if (replayAt_ == replayEnd_) {
-      std::string().swap(pass_->delivered);  // delivered again, and needed no more
-      replayAt_ = replayEnd_ = 0;
-    }
-    return FileError::None;
-  }
-
-  std::unique_ptr<DirectoryPass> pass_;
-  PassMemory& memory_;
-  bool keep_;
-  bool finished_ = false;
-  size_t replayAt_ = 0;
-  size_t replayEnd_;
+  DIR* directory_;
 };
-
-// Keeps the remembered names true across the program's own rename when nothing else
-// changed the directory since they were read (the stamp before the rename is theirs);
-// otherwise they are forgotten, and the next lookup reads the directory.
-void NoteOwnRename(PassMemory& memory, const std::optional<Stamp>& before, std::string_view from,
-                   std::string_view to) {
-  std::optional<Stamp> after = StampOfCurrentDirectory();
-  if (!before || !after || memory.lowerCaseStamp != before) {
-    memory.lowerCaseStamp.reset();
-    return;
-  }
-  if (Remembered(from)) {
-    auto found = memory.lowerCase.find(UpperCase(from));
-    if (found != memory.lowerCase.end()) {
-      std::erase(found->second, std::string(from));
-      if (found->second.empty()) memory.lowerCase.erase(found);
-    }
-  }
-  if (Remembered(to)) memory.lowerCase[UpperCase(to)].push_back(std::string(to));
-  memory.lowerCaseStamp = after;
-}
 
 bool LinkRefused(int error) {
   // The file system cannot hold a second name for the file (or may not for this user,
@@ -307,29 +158,28 @@ FileError FileErrorFromErrno(int error) {
   }
 }
 
-PosixFileSystem::PosixFileSystem(RenameHook hook)
-    : hook_(hook), memory_(std::make_unique<PassMemory>()) {}
-PosixFileSystem::~PosixFileSystem() = default;
-
-std::unique_ptr<DirectoryStream> PosixFileSystem::OpenCurrentDirectory(FileError& error) {
-  std::unique_ptr<DirectoryPass> pass = std::move(memory_->givenUp);
+FileError PosixFileSystem::OpenCurrentDirectory(std::unique_ptr<DirectoryStream>& stream) {
+  DIR* directory = opendir(".");
+  if (directory == nullptr) return FileErrorFromErrno(errno);
   struct stat info;
-  if (pass && stat(".", &info) == 0 && info.st_nlink != 0 && StampOf(info) == pass->stamp) {
-    // The same directory, unchanged since the given-up pass began: that pass goes on,
-    // and reads the same names in the same order as a new one would.
-    error = FileError::None;
-    return std::make_unique<PosixDirectoryStream>(std::move(pass), *memory_, false);
+  // A directory removed while it is current can still be opened, and reads empty.
+  FileError error = fstat(dirfd(directory), &info) != 0 ? FileErrorFromErrno(errno)
+                    : info.st_nlink == 0                ? FileError::NotFound
+                                                        : FileError::None;
+  if (error != FileError::None) {
+    closedir(directory);
+    return error;
   }
-  pass = OpenPass(error);
-  if (!pass) return nullptr;
-  return std::make_unique<PosixDirectoryStream>(std::move(pass), *memory_, true);
+  stream = std::make_unique<PosixDirectoryStream>(directory);
+  return FileError::None;
 }
 
 FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details) {
-  std::string path = Terminated(name);
+  std::string path(name);
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return FileErrorFromErrno(errno);
   details.kind = KindOf(info.st_mode);
+  details.identity = IdentityOf(info);
   if (S_ISLNK(info.st_mode)) {
     struct stat target;
     if (stat(path.c_str(), &target) == 0) {
@@ -347,44 +197,15 @@ FileError PosixFileSystem::Details(std::string_view name, EntryDetails& details)
   return FileError::None;
 }
 
-FileError PosixFileSystem::NamesIgnoringCase(std::string_view name,
-                                             std::vector<std::string>& names) {
-  names.clear();
-  std::string upper = UpperCase(name);
+std::optional<DirectoryStamp> PosixFileSystem::CurrentDirectoryStamp() {
   struct stat info;
-  if (lstat(upper.c_str(), &info) == 0) {
-    names.push_back(upper);
-  } else if (errno != ENOENT && errno != ENOTDIR) {
-    return FileErrorFromErrno(errno);
-  }
-  if (upper.size() <= kLongestRemembered) {
-    std::optional<Stamp> now = StampOfCurrentDirectory();
-    if (!now) return FileErrorFromErrno(errno);
-    if (memory_->lowerCaseStamp == now) {
-      auto found = memory_->lowerCase.find(upper);
-      if (found != memory_->lowerCase.end()) {
-        names.insert(names.end(), found->second.begin(), found->second.end());
-      }
-      return FileError::None;
-    }
-  }
-  // The pass reads the whole directory, and leaves its names remembered.
-  FileError error;
-  std::unique_ptr<DirectoryPass> pass = OpenPass(error);
-  if (!pass) return error;
-  PosixDirectoryStream stream(std::move(pass), *memory_, false);
-  std::string entry;
-  KindHint hint;
-  while ((error = stream.Next(entry, hint)) == FileError::None) {
-    if (entry != upper && UpperCase(entry) == upper) names.push_back(entry);
-  }
-  return error == FileError::NotFound ? FileError::None : error;
+  if (stat(".", &info) != 0 || info.st_nlink == 0) return std::nullopt;
+  return DirectoryStamp{IdentityOf(info), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
 FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
-  std::string oldPath = Terminated(from);
-  std::string newPath = Terminated(to);
-  std::optional<Stamp> before = StampOfCurrentDirectory();
+  std::string oldPath(from);
+  std::string newPath(to);
   int error = Tried(hook_, RenameStep::Exclusive)
                   ? RenameExclusive(oldPath.c_str(), newPath.c_str())
                   : ENOSYS;
@@ -393,9 +214,7 @@ FileError PosixFileSystem::RenameNoReplace(std::string_view from, std::string_vi
                                              : ENOTSUP;
     if (error == ENOTSUP) error = RenameAfterCheck(oldPath.c_str(), newPath.c_str());
   }
-  if (error != 0) return FileErrorFromErrno(error);
-  NoteOwnRename(*memory_, before, from, to);
-  return FileError::None;
+  return FileErrorFromErrno(error);
 }
 
 }  // namespace z27::posix

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -12,10 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,35 +87,10 @@ class PosixFileSystemTest : public ::testing::Test {
     });
   }
 
-  // The names of a pass, in the order delivered; the first `count` only, when given,
-  // and the pass is given up after them.
-  static Names Pass(PosixFileSystem& files, size_t count = SIZE_MAX, FileError* failure = nullptr) {
-    FileError error = FileError::Other;
-    auto stream = files.OpenCurrentDirectory(error);
-    if (failure) *failure = error;
-    Names names;
-    std::string name;
-    KindHint hint;
-    while (stream && names.size() < count && stream->Next(name, hint) == FileError::None) {
-      names.push_back(name);
-    }
-    return names;
-  }
-
-  // Leaves the process no file descriptor to open: what needs none still works.
-  static bool UseUpDescriptors() {
-    int spare = open("/dev/null", O_RDONLY);
-    struct rlimit few = {32, 32};
-    if (spare < 0 || setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-    while (dup(spare) >= 0) {
-    }
-    return true;
-  }
-
-  // Whatever the clock's grain, the directory's times now differ from any pass's.
-  static void Retime() {
-    struct timespec times[2] = {{1, 0}, {1, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+  static FileIdentity IdentityOf(PosixFileSystem& files, const char* name) {
+    EntryDetails details;
+    EXPECT_EQ(files.Details(name, details), FileError::None) << name;
+    return details.identity.value_or(FileIdentity{});
   }
 
   std::string directory_;
@@ -127,13 +102,13 @@ TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
   Create("golf.exe");
   mkdir("SUB", 0755);
   PosixFileSystem files;
-  FileError error = FileError::Other;
-  auto stream = files.OpenCurrentDirectory(error);
-  ASSERT_EQ(error, FileError::None);
+  std::unique_ptr<DirectoryStream> stream;
+  ASSERT_EQ(files.OpenCurrentDirectory(stream), FileError::None);
   Names names;
   std::string name;
   KindHint hint;
   std::map<std::string, KindHint> hints;
+  FileError error;
   while ((error = stream->Next(name, hint)) == FileError::None) {
     names.push_back(name);
     hints[name] = hint;
@@ -146,62 +121,49 @@ TEST_F(PosixFileSystemTest, TheStreamDeliversEveryNameButTheDotsThenTheEnd) {
   EXPECT_TRUE(hints["ABC.Z20"] == KindHint::RegularFile || hints["ABC.Z20"] == KindHint::Unknown);
 }
 
-// The next pass takes up a pass given up in the unchanged directory: it opens nothing,
-// so it works even when no file descriptor is left, and it delivers what a new pass
-// delivers. Once the directory has changed, the next pass opens the directory anew.
-TEST_F(PosixFileSystemTest, APassGivenUpIsTakenUpWhileTheDirectoryIsUnchanged) {
-  for (const char* name : {"A.Z20", "B.Z20", "GOLF", "C.Z27", "notes.txt"}) Create(name);
-  PosixFileSystem fresh;
-  const Names whole = Pass(fresh);
-  ASSERT_EQ(whole.size(), 5u);
-  for (bool changed : {false, true}) {
-    int result = InChild([&] {
-      PosixFileSystem files;
-      if (Pass(files, 2) != Names{whole[0], whole[1]}) return 1;
-      if (changed) Retime();
-      if (!UseUpDescriptors()) return 2;
-      FileError error = FileError::Other;
-      Names again = Pass(files, SIZE_MAX, &error);
-      if (changed) return error == FileError::TooManyOpen && again.empty() ? 0 : 3;
-      return error == FileError::None && again == whole ? 0 : 4;
-    });
-    EXPECT_EQ(result, 0) << (changed ? "changed" : "unchanged");
-  }
-}
-
-TEST_F(PosixFileSystemTest, APassTakenUpDeliversWhatANewPassDelivers) {
-  for (const char* name : {"A.Z20", "B.Z20", "GOLF", "C.Z27", "notes.txt"}) Create(name);
-  PosixFileSystem files;
-  const Names whole = Pass(files);
-  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{5}}) {
-    Pass(files, count);
-    EXPECT_EQ(Pass(files), whole) << count;
-  }
-  // Given up twice: the second pass, taken up, is not kept beyond its own end.
-  Pass(files, 2);
-  Pass(files, 3);
-  EXPECT_EQ(Pass(files), whole);
-}
-
-TEST_F(PosixFileSystemTest, APassGivenUpIsNotTakenUpOnceTheDirectoryChanged) {
-  for (const char* name : {"A.Z20", "B.Z20", "GOLF"}) Create(name);
-  PosixFileSystem files;
-  Pass(files, 1);
-  Create("D.Z20");
-  Retime();
-  Names names = Pass(files);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Names{"A.Z20", "B.Z20", "D.Z20", "GOLF"}));
-}
-
-TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpened) {
+TEST_F(PosixFileSystemTest, AGoneDirectoryCannotBeOpenedAndHasNoStamp) {
   std::filesystem::create_directory("gone");
   std::filesystem::current_path("gone");
   std::filesystem::remove(std::filesystem::path(directory_) / "gone");
   PosixFileSystem files;
-  FileError error = FileError::None;
-  EXPECT_EQ(files.OpenCurrentDirectory(error), nullptr);
-  EXPECT_EQ(error, FileError::NotFound);
+  std::unique_ptr<DirectoryStream> stream;
+  EXPECT_EQ(files.OpenCurrentDirectory(stream), FileError::NotFound);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(files.CurrentDirectoryStamp(), std::nullopt);
+}
+
+// The stamp stays while nothing changes, and moves with every change of an entry.
+TEST_F(PosixFileSystemTest, TheStampMovesWithEveryChangeOfTheDirectory) {
+  Create("ABC.Z27");
+  PosixFileSystem files;
+  std::optional<DirectoryStamp> before = files.CurrentDirectoryStamp();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(files.CurrentDirectoryStamp(), before);
+  const std::function<void()> changes[] = {
+      [] { Create("NEW.Z20"); },
+      [] { rename("NEW.Z20", "new.z20"); },
+      [] { unlink("new.z20"); },
+  };
+  for (const auto& change : changes) {
+    // Whatever the clock's grain, the times of the change differ from those before.
+    struct timespec past[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", past, 0), 0);
+    before = files.CurrentDirectoryStamp();
+    change();
+    EXPECT_NE(files.CurrentDirectoryStamp(), before);
+  }
+}
+
+// A name's identity is the entry's own, a link's too; two names of one file share it.
+TEST_F(PosixFileSystemTest, IdentitiesTellTheEntries) {
+  Create("FILE.Z20");
+  Create("OTHER.Z20");
+  link("FILE.Z20", "SAME.Z20");
+  symlink("FILE.Z20", "LINK.Z20");
+  PosixFileSystem files;
+  EXPECT_EQ(IdentityOf(files, "FILE.Z20"), IdentityOf(files, "SAME.Z20"));
+  EXPECT_NE(IdentityOf(files, "FILE.Z20"), IdentityOf(files, "OTHER.Z20"));
+  EXPECT_NE(IdentityOf(files, "FILE.Z20"), IdentityOf(files, "LINK.Z20"));
 }
 
 TEST_F(PosixFileSystemTest, DetailsOfEachKind) {
@@ -240,83 +202,6 @@ TEST_F(PosixFileSystemTest, ALinkWhoseTargetCannotBeExaminedIsAFailure) {
   PosixFileSystem files;
   EntryDetails details;
   EXPECT_EQ(files.Details("LONG.Z27", details), FileError::NameTooLong);
-}
-
-TEST_F(PosixFileSystemTest, NamesIgnoringCaseUpperCaseFirstThenDirectoryOrder) {
-  Create("abc.z20");
-  Create("ABC.Z20");
-  Create("Abc.Z20");
-  Create("DEF.Z20");
-  PosixFileSystem files;
-  Names names;
-  ASSERT_EQ(files.NamesIgnoringCase("abc.Z20", names), FileError::None);
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names[0], "ABC.Z20");
-  EXPECT_EQ((Names{names[1], names[2]}.size()), 2u);
-  Names variants{names[1], names[2]};
-  std::sort(variants.begin(), variants.end());
-  EXPECT_EQ(variants, (Names{"Abc.Z20", "abc.z20"}));
-  ASSERT_EQ(files.NamesIgnoringCase("XYZ.Z20", names), FileError::None);
-  EXPECT_TRUE(names.empty());
-}
-
-TEST_F(PosixFileSystemTest, NamesIgnoringCaseOfALongName) {
-  Create("verylongname.z20x");
-  PosixFileSystem files;
-  Names names;
-  ASSERT_EQ(files.NamesIgnoringCase("VERYLONGNAME.Z20X", names), FileError::None);
-  EXPECT_EQ(names, Names{"verylongname.z20x"});
-}
-
-TEST_F(PosixFileSystemTest, ACompletePassIsRememberedAndOwnRenamesKeepItTrue) {
-  Create("abc.z27");
-  Create("def.z27");
-  PosixFileSystem files;
-  Pass(files);
-  ASSERT_EQ(files.RenameNoReplace("abc.z27", "ABC.Z20"), FileError::None);
-  ASSERT_EQ(files.RenameNoReplace("def.z27", "xyz.z20"), FileError::None);
-  Names names;
-  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z27", names), FileError::None);
-  EXPECT_TRUE(names.empty());
-  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
-  EXPECT_EQ(names, Names{"ABC.Z20"});
-  ASSERT_EQ(files.NamesIgnoringCase("XYZ.Z20", names), FileError::None);
-  EXPECT_EQ(names, Names{"xyz.z20"});
-}
-
-// After a whole pass, the lookups read no directory, and the program's own renames keep
-// them so: they work even when no file descriptor is left.
-TEST_F(PosixFileSystemTest, LookupsAfterAWholePassReadNoDirectory) {
-  Create("abc.z27");
-  Create("ABC.Z20");
-  Create("Abc.z20");
-  int result = InChild([] {
-    PosixFileSystem files;
-    Pass(files);
-    if (!UseUpDescriptors()) return 1;
-    Names names;
-    if (files.NamesIgnoringCase("ABC.Z27", names) != FileError::None || names != Names{"abc.z27"})
-      return 2;
-    if (files.RenameNoReplace("abc.z27", "ABC.Z26") != FileError::None) return 3;
-    if (files.NamesIgnoringCase("ABC.Z27", names) != FileError::None || !names.empty()) return 4;
-    if (files.NamesIgnoringCase("abc.z20", names) != FileError::None ||
-        names != (Names{"ABC.Z20", "Abc.z20"}))
-      return 5;
-    return 0;
-  });
-  EXPECT_EQ(result, 0);
-}
-
-TEST_F(PosixFileSystemTest, AChangeByAnotherProcessIsSeen) {
-  Create("ABC.Z27");
-  PosixFileSystem files;
-  Names names;
-  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
-  EXPECT_TRUE(names.empty());
-  Create("abc.z20");  // as another process would
-  Retime();
-  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z20", names), FileError::None);
-  EXPECT_EQ(names, Names{"abc.z20"});
 }
 
 TEST_F(PosixFileSystemTest, RenameNeverReplaces) {

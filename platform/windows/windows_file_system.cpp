@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/letter_case.h"
 #include "platform/windows/windows_errors.h"
 
 namespace z27::windows {
@@ -77,20 +76,17 @@ uint8_t AttributeByteOf(unsigned long attributes) {
   return static_cast<uint8_t>(attributes & kKept);
 }
 
-std::unique_ptr<DirectoryStream> WindowsFileSystem::OpenCurrentDirectory(FileError& error) {
+FileError WindowsFileSystem::OpenCurrentDirectory(std::unique_ptr<DirectoryStream>& stream) {
   WIN32_FIND_DATAW first;
   HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &first, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) {
-      error = FileError::None;
-      return std::make_unique<EmptyStream>();
-    }
-    error = FileErrorOf(code);
-    return nullptr;
+    if (code != ERROR_FILE_NOT_FOUND) return FileErrorOf(code);
+    stream = std::make_unique<EmptyStream>();
+    return FileError::None;
   }
-  error = FileError::None;
-  return std::make_unique<FindStream>(find, first);
+  stream = std::make_unique<FindStream>(find, first);
+  return FileError::None;
 }
 
 FileError WindowsFileSystem::Details(std::string_view name, EntryDetails& details) {
@@ -103,26 +99,6 @@ FileError WindowsFileSystem::Details(std::string_view name, EntryDetails& detail
   details.kind = directory ? EntryKind::Directory : EntryKind::RegularFile;
   details.attribute = AttributeByteOf(data.dwFileAttributes);
   return FileError::None;
-}
-
-FileError WindowsFileSystem::NamesIgnoringCase(std::string_view name,
-                                               std::vector<std::string>& names) {
-  names.clear();
-  FileError error = FileError::None;
-  std::unique_ptr<DirectoryStream> stream = OpenCurrentDirectory(error);
-  if (!stream) return error == FileError::NotFound ? FileError::None : error;
-  const std::string wanted = UpperCase(name);
-  std::string entry;
-  KindHint hint;
-  while ((error = stream->Next(entry, hint)) == FileError::None) {
-    if (UpperCase(entry) != wanted) continue;
-    if (entry == wanted) {
-      names.insert(names.begin(), entry);
-    } else {
-      names.push_back(entry);
-    }
-  }
-  return error == FileError::NotFound ? FileError::None : error;
 }
 
 FileError WindowsFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {

@@ -5,8 +5,8 @@
 // search does its own matching of them. The details come from GetFileAttributesExW:
 // the kind and the entry's own hidden, system and directory bits. Renaming is
 // MoveFileExW without a flag, which never replaces an existing file. Names of the file
-// system are case-insensitive; the names that equal a name without regard to case are
-// found by the program's own comparison of letters a to z, as on every platform.
+// system are case-insensitive. No stamp of the directory is given, so that the services
+// remember nothing of it and read it whenever they need its names.
 #pragma once
 
 #include <string>
@@ -25,9 +25,9 @@ uint8_t AttributeByteOf(unsigned long attributes);
 
 class WindowsFileSystem : public FileSystem {
  public:
-  std::unique_ptr<DirectoryStream> OpenCurrentDirectory(FileError& error) override;
+  FileError OpenCurrentDirectory(std::unique_ptr<DirectoryStream>& stream) override;
   FileError Details(std::string_view name, EntryDetails& details) override;
-  FileError NamesIgnoringCase(std::string_view name, std::vector<std::string>& names) override;
+  std::optional<DirectoryStamp> CurrentDirectoryStamp() override { return std::nullopt; }
   FileError RenameNoReplace(std::string_view from, std::string_view to) override;
 };
 

@@ -27,9 +27,8 @@ class InTemporaryDirectory : public InFreshDirectory {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static std::vector<std::string> Listed(WindowsFileSystem& files) {
-    FileError error = FileError::Other;
-    auto stream = files.OpenCurrentDirectory(error);
-    EXPECT_EQ(error, FileError::None);
+    std::unique_ptr<DirectoryStream> stream;
+    EXPECT_EQ(files.OpenCurrentDirectory(stream), FileError::None);
     std::vector<std::string> names;
     std::string name;
     KindHint hint;
@@ -71,17 +70,6 @@ TEST_F(InTemporaryDirectory, DetailsCarryTheKindAndTheFilesOwnAttributes) {
   EXPECT_EQ(details.kind, EntryKind::Directory);
   EXPECT_EQ(details.attribute, uint8_t{0x10});
   EXPECT_EQ(files.Details("NONE.Z20", details), FileError::NotFound);
-}
-
-TEST_F(InTemporaryDirectory, NamesIgnoringCaseFindTheFileWhateverItsCase) {
-  Make("abc.z27");
-  Make("other.z27");
-  WindowsFileSystem files;
-  std::vector<std::string> names;
-  ASSERT_EQ(files.NamesIgnoringCase("ABC.Z27", names), FileError::None);
-  EXPECT_EQ(names, std::vector<std::string>{"abc.z27"});
-  ASSERT_EQ(files.NamesIgnoringCase("NONE.Z27", names), FileError::None);
-  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(InTemporaryDirectory, RenamingNeverReplacesAFile) {

@@ -157,9 +157,8 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& 
   pattern_ = FormOfPattern(proper);
   mask_ = static_cast<uint8_t>(attribute);
   EndSearch();
-  FileError error = FileError::None;
-  stream_ = files_.OpenCurrentDirectory(error);
-  if (!stream_) {
+  FileError error = files_.OpenCurrentDirectory(stream_);
+  if (error != FileError::None) {
     switch (error) {
       case FileError::NotFound:
       case FileError::NotDirectory:

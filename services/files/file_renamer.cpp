@@ -105,6 +105,7 @@ void FileRenamer::RenameFile(const std::string& oldName, const std::string& newN
   std::string to = UpperCase(DenotedName(newName));
   std::vector<std::string> existing;
   Check(files_.NamesIgnoringCase(to, existing));
+  std::erase(existing, from);  // the file's own name, where the new one differs in case alone
   if (!existing.empty()) RunTimeError(errors::kFileAlreadyExists);
   Check(files_.RenameNoReplace(from, to));
 }

@@ -7,8 +7,9 @@
 // ABC). The old file is found without regard to letter case, the name exactly as
 // written first; only an ordinary file (a regular file or a link to one) is renamed,
 // never a directory, device, FIFO or dangling link of that name. It gets the new name in
-// upper case. A file whose name equals the new name without
-// regard to case counts as existing, and an existing file is never replaced.
+// upper case. A file whose name equals the new name without regard to case counts as
+// existing, unless it is the very file being renamed, and an existing file is never
+// replaced.
 //
 // RenameFile returns only once the file has its new name. Every failure ends the run
 // through RunTimeError, placed at the caller, with the directory as it was:
@@ -25,13 +26,13 @@
 #include <source_location>
 #include <string>
 
-#include "platform/file_system.h"
+#include "services/files/directory_names.h"
 
 namespace z27 {
 
 class FileRenamer {
  public:
-  explicit FileRenamer(FileSystem& files) : files_(files) {}
+  explicit FileRenamer(DirectoryNames& files) : files_(files) {}
 
   void RenameFile(const std::string& oldName, const std::string& newName,
                   std::source_location where = std::source_location::current());
@@ -46,7 +47,7 @@ class FileRenamer {
   std::string LocateOldFile(const std::string& denoted);
   bool Ordinary(const std::string& candidate);
 
-  FileSystem& files_;
+  DirectoryNames& files_;
 };
 
 // The name that a name in the MS-DOS sense denotes, with its filling blanks removed

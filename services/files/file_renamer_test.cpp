@@ -30,7 +30,8 @@ TEST(RenameFile, RefusesBadCharactersBeforeAskingTheSystem) {
     for (bool inOld : {true, false}) {
       MemoryFileSystem files;
       files.Add("ABC.Z20");
-      FileRenamer renamer(files);
+      DirectoryNames names(files);
+      FileRenamer renamer(names);
       std::string broken = "AB" + character + "     .Z20";
       EXPECT_EQ(
           RenameError(renamer, inOld ? broken : "ABC     .Z20", inOld ? "ABC     .Z27" : broken),
@@ -45,7 +46,8 @@ TEST(RenameFile, RefusesBadCharactersBeforeAskingTheSystem) {
 TEST(RenameFile, AnOldNameWithAQuestionMarkIsBadEvenWhenAFileWouldMatch) {
   MemoryFileSystem files;
   files.Add("ABC.Z20");
-  FileRenamer renamer(files);
+  DirectoryNames names(files);
+  FileRenamer renamer(names);
   EXPECT_EQ(RenameError(renamer, "AB?     .Z20", "ABC     .Z27"), 64);
   EXPECT_EQ(files.Names(), Names{"ABC.Z20"});
 }
@@ -70,7 +72,8 @@ TEST(RenameFile, PaddedNamesDenoteTheFileWithoutTheirBlanks) {
   for (const Case& c : cases) {
     MemoryFileSystem files;
     for (const std::string& name : c.before) files.Add(name);
-    FileRenamer renamer(files);
+    DirectoryNames names(files);
+    FileRenamer renamer(names);
     EXPECT_EQ(RenameError(renamer, c.from, c.to), 0) << c.from;
     EXPECT_EQ(files.Names(), c.after) << c.from;
   }
@@ -90,13 +93,15 @@ TEST(RenameFile, DenotedNames) {
 TEST(RenameFile, TheExactNameComesFirstThenAnOrdinaryFile) {
   MemoryFileSystem twins;
   twins.Add("abc.z27").Add("ABC.Z27");
-  FileRenamer first(twins);
+  DirectoryNames firstNames(twins);
+  FileRenamer first(firstNames);
   EXPECT_EQ(RenameError(first, "ABC     .Z27", "ABC     .Z20"), 0);
   EXPECT_EQ(twins.Names(), (Names{"abc.z27", "ABC.Z20"}));
 
   MemoryFileSystem withDirectory;
   withDirectory.Add("ABC.Z27", EntryKind::Directory).Add("abc.z27");
-  FileRenamer second(withDirectory);
+  DirectoryNames secondNames(withDirectory);
+  FileRenamer second(secondNames);
   EXPECT_EQ(RenameError(second, "ABC     .Z27", "ABC     .Z20"), 0);
   EXPECT_EQ(withDirectory.Names(), (Names{"ABC.Z27", "ABC.Z20"}))
       << "the file is renamed, not the directory of the same name";
@@ -107,25 +112,33 @@ TEST(RenameFile, AnExistingNewNameInAnyCaseIsRefusedAndNothingChanges) {
   for (const Names& before : cases) {
     MemoryFileSystem files;
     for (const std::string& name : before) files.Add(name);
-    FileRenamer renamer(files);
+    DirectoryNames names(files);
+    FileRenamer renamer(names);
     EXPECT_EQ(RenameError(renamer, "ABC     .Z27", "ABC     .Z20"), 58) << before[1];
     EXPECT_EQ(files.Names(), before);
     EXPECT_TRUE(files.renames.empty());
   }
 }
 
-TEST(RenameFile, ACaseOnlyChangeCountsAsAnExistingName) {
+// The very file being renamed is no file that exists under the new name: a change of
+// case alone renames it. Any other file of that name in any case is one.
+TEST(RenameFile, ACaseOnlyChangeRenamesTheVeryFile) {
   MemoryFileSystem files;
   files.Add("abc.z20");
-  FileRenamer renamer(files);
-  EXPECT_EQ(RenameError(renamer, "ABC     .Z20", "ABC     .Z20"), 58);
-  EXPECT_EQ(files.Names(), Names{"abc.z20"});
+  DirectoryNames names(files);
+  FileRenamer renamer(names);
+  EXPECT_EQ(RenameError(renamer, "abc     .z20", "ABC     .Z20"), 0);
+  EXPECT_EQ(files.Names(), Names{"ABC.Z20"});
+  files.Add("abc.z20");
+  EXPECT_EQ(RenameError(renamer, "abc     .z20", "ABC     .Z20"), 58);
+  EXPECT_EQ(files.Names(), (Names{"ABC.Z20", "abc.z20"}));
 }
 
 TEST(RenameFile, AMissingOldFileIsFileNotFound) {
   MemoryFileSystem files;
   files.Add("DEF.Z27").Add("ABC.Z27", EntryKind::Dangling);
-  FileRenamer renamer(files);
+  DirectoryNames names(files);
+  FileRenamer renamer(names);
   EXPECT_EQ(RenameError(renamer, "XYZ     .Z27", "XYZ     .Z20"), 53);
   EXPECT_EQ(files.Names(), (Names{"DEF.Z27", "ABC.Z27"}));
 }
@@ -148,7 +161,8 @@ TEST(RenameFile, SystemRefusalsBecomeRunTimeErrors) {
     MemoryFileSystem files;
     files.Add("ABC.Z27");
     files.renameError = error;
-    FileRenamer renamer(files);
+    DirectoryNames names(files);
+    FileRenamer renamer(names);
     EXPECT_EQ(RenameError(renamer, "ABC     .Z27", "ABC     .Z20"), number)
         << static_cast<int>(error);
     EXPECT_EQ(files.Names(), Names{"ABC.Z27"});
@@ -159,7 +173,8 @@ TEST(RenameFile, ADeviceFailureWhileLookingIsDeviceIoError) {
   MemoryFileSystem files;
   files.Add("ABC.Z27");
   files.detailsError = {"ABC.Z27", FileError::IoError};
-  FileRenamer renamer(files);
+  DirectoryNames names(files);
+  FileRenamer renamer(names);
   EXPECT_EQ(RenameError(renamer, "ABC     .Z27", "ABC     .Z20"), 57);
 }
 
@@ -167,14 +182,16 @@ TEST(RenameFile, OnlyAnOrdinaryFileIsRenamed) {
   for (EntryKind kind : {EntryKind::Directory, EntryKind::Other, EntryKind::Dangling}) {
     MemoryFileSystem files;
     files.Add("abc.z20", kind).Add("DEF.Z20");
-    FileRenamer renamer(files);
+    DirectoryNames names(files);
+    FileRenamer renamer(names);
     EXPECT_EQ(RenameError(renamer, "ABC     .Z20", "ABC     .Z27"), 53) << static_cast<int>(kind);
     EXPECT_EQ(files.Names(), (Names{"abc.z20", "DEF.Z20"}));
     EXPECT_TRUE(files.renames.empty());
   }
   MemoryFileSystem linked;
   linked.Add("abc.z20", EntryKind::LinkToRegularFile);
-  FileRenamer renamer(linked);
+  DirectoryNames names(linked);
+  FileRenamer renamer(names);
   EXPECT_EQ(RenameError(renamer, "ABC     .Z20", "ABC     .Z27"), 0);
   EXPECT_EQ(linked.Names(), Names{"ABC.Z27"});
 }
@@ -190,7 +207,8 @@ TEST(RenameFile, AFailureToLookAtTheOldFileIsMappedLikeARefusedRename) {
     MemoryFileSystem files;
     files.Add("ABC.Z27");
     files.detailsError = {"ABC.Z27", error};
-    FileRenamer renamer(files);
+    DirectoryNames names(files);
+    FileRenamer renamer(names);
     EXPECT_EQ(RenameError(renamer, "ABC     .Z27", "ABC     .Z20"), number)
         << static_cast<int>(error);
     EXPECT_EQ(files.Names(), Names{"ABC.Z27"});
@@ -201,7 +219,8 @@ TEST(RenameFile, OrdinaryFileExistsInAnyCase) {
   MemoryFileSystem files;
   files.Add("abc.z27").Add("DIR.Z27", EntryKind::Directory).Add("LNK.Z27", EntryKind::Dangling);
   files.Add("ok.z27", EntryKind::LinkToRegularFile);
-  FileRenamer renamer(files);
+  DirectoryNames names(files);
+  FileRenamer renamer(names);
   EXPECT_TRUE(renamer.OrdinaryFileExists("ABC     .Z27"));
   EXPECT_TRUE(renamer.OrdinaryFileExists("OK      .Z27"));
   EXPECT_FALSE(renamer.OrdinaryFileExists("DIR     .Z27"));
@@ -219,7 +238,8 @@ TEST(RenameFile, OrdinaryFileExistsInAnyCase) {
 
 TEST(RenameFile, TheFailureIsPlacedAtTheCaller) {
   MemoryFileSystem files;
-  FileRenamer renamer(files);
+  DirectoryNames names(files);
+  FileRenamer renamer(names);
   std::source_location here = std::source_location::current();
   try {
     renamer.RenameFile("ABC     .Z27", "ABC     .Z20", here);

@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
+#include "services/files/directory_names.h"
 #include "services/files/directory_search.h"
 #include "services/files/file_renamer.h"
 #include "services/system/command_launcher.h"
@@ -57,8 +58,9 @@ class ScriptedProgram {
         bytes_(std::move(input)),
         console_(ConsoleSetup{80, 25, nullptr, redirected_ ? &output_ : nullptr}),
         answers_(console_, redirected_ ? nullptr : &keys_, redirected_ ? &bytes_ : nullptr),
-        search_(files),
-        renamer_(files),
+        names_(files),
+        search_(names_),
+        renamer_(names_),
         commands_(CommandLauncherSetup{console_, nullptr, processes}),
         end_(ProgramEndSetup{console_, redirected_ ? nullptr : &keys_, nullptr,
                              StartUpRecord{!redirected_, !redirected_}}),
@@ -94,6 +96,7 @@ class ScriptedProgram {
   StringSink output_;
   TextConsole console_;
   AnswerInput answers_;
+  DirectoryNames names_;
   DirectorySearch search_;
   FileRenamer renamer_;
   CommandLauncher commands_;

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
+#include "services/files/directory_names.h"
 #include "services/files/directory_search.h"
 #include "services/files/file_renamer.h"
 #include "services/system/command_launcher.h"
@@ -34,11 +35,12 @@ class NoProcesses : public ProcessPort {
 };
 
 struct TestServices {
-  explicit TestServices(FileSystem& fileSystem) : search(fileSystem), files(fileSystem) {}
+  explicit TestServices(FileSystem& fileSystem) : names(fileSystem), search(names), files(names) {}
 
   Services Get() { return Services{console, search, files, answers, commands, end}; }
 
   TextConsole console{ConsoleSetup{}};
+  DirectoryNames names;
   DirectorySearch search;
   FileRenamer files;
   NoKeys keys;
