@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   posix::InstallSignalHandlers();
   posix::ProgramScreen screen = posix::OpenScreen();
   posix::StandardOutputSink standardOutput;
-  posix::StandardInputBytes standardInput;
+  posix::StandardInputBytes standardInput(0, 1, &standardOutput);
   posix::PosixFileSystem fileSystem;
   posix::PosixProcess processes(screen.TerminalFd());
   auto makeKeys = [&screen](TextConsole& console) {

@@ -59,12 +59,22 @@ bool PeekPipe(int fd, unsigned char& byte) {
 
 }  // namespace
 
-StandardInputBytes::StandardInputBytes(int fd, int outputFd)
-    : fd_(fd), teletype_(isatty(fd) == 1), echoed_(teletype_ && EchoesOnto(fd, outputFd)) {}
+StandardInputBytes::StandardInputBytes(int fd, int outputFd, StandardOutputSink* output)
+    : fd_(fd),
+      teletype_(isatty(fd) == 1),
+      echoed_(teletype_ && EchoesOnto(fd, outputFd)),
+      output_(output) {}
 
-StandardOutputSink::StandardOutputSink(int fd) : fd_(fd) {}
+StandardOutputSink::StandardOutputSink(int fd) : fd_(fd), teletype_(isatty(fd) == 1) {}
+
+StandardOutputSink::~StandardOutputSink() {
+  if (teletype_ && lineOpen_) queue_.append(LineEnd());
+  Flush();
+}
 
 void StandardOutputSink::Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  lineOpen_ = bytes.back() != '\n';
   queue_.append(bytes);
   if (queue_.size() >= kQueueLimit) Flush();
 }
@@ -89,6 +99,7 @@ std::optional<uint8_t> StandardInputBytes::ReadByte() {
   for (;;) {
     unsigned char byte = 0;
     ssize_t n = read(fd_, &byte, 1);
+    if (n == 1 && byte == kLineFeed && echoed_ && output_) output_->LineEndedByEcho();
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -28,7 +28,9 @@ class StandardOutputSink : public OutputSink {
   // the process: the program ignores SIGPIPE from its start (InstallSignalHandlers,
   // terminal_guard.h).
   explicit StandardOutputSink(int fd = 1);
-  ~StandardOutputSink() override { Flush(); }
+  // Writes what is queued. On a terminal (a teletype) whose last line the program left
+  // open, a line end follows, so that whatever comes next starts a line of its own.
+  ~StandardOutputSink() override;
   StandardOutputSink(const StandardOutputSink&) = delete;
   StandardOutputSink& operator=(const StandardOutputSink&) = delete;
   // Queues the bytes; a large queue is written out at once, as Flush does.
@@ -38,19 +40,24 @@ class StandardOutputSink : public OutputSink {
   void Flush() override;
   // A line feed.
   std::string_view LineEnd() const override { return "\n"; }
+  // The terminal itself ended the line: it echoed the line end of a typed answer.
+  void LineEndedByEcho() { lineOpen_ = false; }
 
   static constexpr size_t kQueueLimit = 64 * 1024;
 
  private:
   int fd_;
+  bool teletype_;          // fd is a terminal, shown lines of text
+  bool lineOpen_ = false;  // the last text shown on it does not end a line
   std::string queue_;
 };
 
 class StandardInputBytes : public ByteSource {
  public:
   // `fd` (standard input) may be a teletype, a terminal whose answers are read in its
-  // own line mode; `outputFd` is standard output.
-  explicit StandardInputBytes(int fd = 0, int outputFd = 1);
+  // own line mode; `outputFd` is standard output, written through `output` where given:
+  // the line end that the terminal echoes ends the output's line there.
+  explicit StandardInputBytes(int fd = 0, int outputFd = 1, StandardOutputSink* output = nullptr);
   // One byte, read with one read of one byte; nothing at the end of the input and when
   // it cannot be read (closed, a read error). From a teletype, 03h when its interrupt
   // key is pressed during the wait (the break key).
@@ -66,6 +73,7 @@ class StandardInputBytes : public ByteSource {
   int fd_;
   bool teletype_;
   bool echoed_;
+  StandardOutputSink* output_;
 };
 
 }  // namespace z27::posix

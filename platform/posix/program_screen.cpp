@@ -37,6 +37,7 @@ ProgramScreen OpenScreen() {
     // answers read as lines in the terminal's own mode). Its width still decides the
     // layout of the printed lines, and it stays the terminal that the command gets.
     screen.teletype_ = true;
+    if (screen.inputIsConsole_) TreatInterruptAsBreak();  // the answer is typed there
     screen.size_ = LineModelSizeFor(terminal.Size());
     screen.inputIsConsole_ = false;
     screen.outputIsConsole_ = false;

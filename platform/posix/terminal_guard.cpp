@@ -29,7 +29,7 @@ struct GuardState {
   volatile sig_atomic_t pendingSignal = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
-  volatile sig_atomic_t interruptIsBreak = 0;  // a teletype's answer is being read
+  volatile sig_atomic_t interruptIsBreak = 0;  // on a teletype, until the command starts
   volatile sig_atomic_t breakPressed = 0;
   bool installed = false;
 };
@@ -139,7 +139,8 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
     return;
   }
   if (signal == SIGINT && guard.interruptIsBreak) {
-    // The interrupt key of a teletype while its answer is read: the break key.
+    // The interrupt key of a teletype before the command starts: the break key, acted
+    // on where the answer is read.
     guard.breakPressed = 1;
     return;
   }
@@ -206,9 +207,9 @@ void InstallEnding(int signal) {
   struct sigaction action {};
   action.sa_sigaction = OnEndingSignal;
   action.sa_mask = HeldSignals();
-  // SIGINT interrupts the wait for a teletype's answer (it may be the break key there);
-  // every other wait of the program retries by itself.
-  action.sa_flags = SA_SIGINFO | (signal == SIGINT ? 0 : SA_RESTART);
+  // Every wait of the program retries by itself; the wait for a teletype's answer
+  // (pselect, which no signal restarts) ends at the break key.
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
 
@@ -290,31 +291,27 @@ bool TakeResumed() {
   return true;
 }
 
+void TreatInterruptAsBreak() { guard.interruptIsBreak = 1; }
+
 bool WaitForInputOrBreak(int fd) {
   sigset_t interrupt, before;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
   sigprocmask(SIG_BLOCK, &interrupt, &before);
-  guard.breakPressed = 0;
-  guard.interruptIsBreak = 1;
   // SIGINT is let through only inside the wait itself, so that a key pressed just
   // before it still ends it.
   sigset_t waiting = before;
   sigdelset(&waiting, SIGINT);
-  bool pressed = false;
-  for (;;) {
+  while (!guard.breakPressed) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
     int ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &waiting);
-    if (guard.breakPressed) {
-      pressed = true;
-      break;
-    }
     // Input, or a failure that the read will report.
-    if (ready > 0 || errno != EINTR) break;
+    if (!guard.breakPressed && (ready > 0 || errno != EINTR)) break;
   }
-  guard.interruptIsBreak = 0;
+  bool pressed = guard.breakPressed;
+  guard.breakPressed = 0;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return !pressed;
 }
@@ -324,7 +321,10 @@ const sigset_t& ForwardedSignals() { return HeldSignals(); }
 void ForwardSignalsTo(int childPid) {
   WithSignalsBlocked([&] {
     guard.childPid = childPid;
-    if (childPid != 0) guard.pendingSignal = 0;
+    if (childPid != 0) {
+      guard.pendingSignal = 0;
+      guard.interruptIsBreak = 0;  // the command started: the interrupt key is its own
+    }
   });
 }
 

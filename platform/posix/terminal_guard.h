@@ -58,10 +58,14 @@ bool TakeWindowResized();
 // terminal shows, its cursor included, is not known any more.
 bool TakeResumed();
 
-// While the answer is read from a teletype (the terminal in its own line mode), the
-// terminal's interrupt key (SIGINT) is the break key. Waits until fd has input to be
-// read (true; also when waiting fails, so that the read reports it) or the interrupt
-// key was pressed (false).
+// On a teletype (the terminal in its own line mode), from this call until the command
+// starts, the terminal's interrupt key (SIGINT) is the break key: pressed at any moment,
+// also while a write waits for the terminal (Ctrl-S holds its output), it is kept for
+// the next wait for the answer.
+void TreatInterruptAsBreak();
+
+// Waits until fd has input to be read (true; also when waiting fails, so that the read
+// reports it) or the break key was pressed, now or since the last wait (false).
 bool WaitForInputOrBreak(int fd);
 
 // The signals that ForwardSignalsTo passes on: held back by the launch from just

@@ -269,27 +269,34 @@ TEST(TerminalGuardTest, TheRestoreFromTheBackgroundNeverStopsTheProgram) {
   EXPECT_TRUE(Echoes(pty.slave));
 }
 
-// On a teletype the interrupt key is the break key while the answer is read (also when
-// it was pressed just before the read), and the answer that the terminal echoed counts
-// as shown.
+// On a teletype the interrupt key is the break key at any moment before the command
+// starts: pressed while the program writes, or just before the read, it is the break
+// byte of the next read; and the answer that the terminal echoed counts as shown.
 TEST(TeletypeTest, TheInterruptKeyIsTheBreakByteAndTheEchoIsKnown) {
   PseudoTerminal pty;
   int status = RunChild([&] {
     InstallSignalHandlers();
+    TreatInterruptAsBreak();
     StandardInputBytes bytes(pty.slave, pty.slave);
     if (!bytes.EchoedOnOutput()) _exit(1);
+    raise(SIGINT);  // while the program does anything but wait for the answer
+    if (bytes.ReadByte() != 0x03) _exit(2);
     sigset_t interrupt;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     sigprocmask(SIG_BLOCK, &interrupt, nullptr);
-    raise(SIGINT);
-    if (bytes.ReadByte() != 0x03) _exit(2);
+    raise(SIGINT);  // arrives inside the wait
+    if (bytes.ReadByte() != 0x03) _exit(3);
     sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-    if (write(pty.master, "5\n", 2) != 2) _exit(3);  // typed on the terminal
-    if (bytes.ReadByte() != '5') _exit(4);
+    if (write(pty.master, "5\n", 2) != 2) _exit(4);  // typed on the terminal
+    if (bytes.ReadByte() != '5') _exit(5);
+    ForwardSignalsTo(-12345);  // the command starts: the key is the command's now
+    ForwardSignalsTo(0);
+    raise(SIGINT);
+    _exit(6);
   });
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+      << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 
   int devNull = open("/dev/null", O_WRONLY);
   EXPECT_FALSE(StandardInputBytes(pty.slave, devNull).EchoedOnOutput());
@@ -299,6 +306,50 @@ TEST(TeletypeTest, TheInterruptKeyIsTheBreakByteAndTheEchoIsKnown) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   tcsetattr(pty.slave, TCSANOW, &mode);
   EXPECT_FALSE(StandardInputBytes(pty.slave, pty.slave).EchoedOnOutput());
+}
+
+// Every end on a teletype leaves the next text a line of its own: a line end follows
+// the program's last text where neither it nor the terminal's echo ended the line. A
+// file gets exactly what was written.
+TEST(TeletypeTest, TheLastLineIsEndedOnTheTerminalOnly) {
+  struct Case {
+    std::string written;
+    bool echoedLineEnd;
+    std::string shown;
+  } cases[] = {
+      {"=> 12*Break*", false, "=> 12*Break*\r\n"},
+      {"report\n", false, "report\r\n"},
+      {"=> ", true, "=> "},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    PseudoTerminal pty;
+    {
+      StandardOutputSink output(pty.slave);
+      StandardInputBytes input(pty.slave, pty.slave, &output);
+      output.Write(c.written);
+      output.Flush();
+      if (c.echoedLineEnd) {
+        ASSERT_EQ(write(pty.master, "2\n", 2), 2);
+        ASSERT_EQ(input.ReadByte(), '2');
+        ASSERT_EQ(input.ReadByte(), '\n');
+      }
+    }
+    std::string shown = pty.ReadOutput();
+    if (c.echoedLineEnd) shown.erase(shown.find("2\r\n"), 3);  // the terminal's echo
+    EXPECT_EQ(shown, c.shown) << c.written;
+  }
+  char path[] = "/tmp/z27-sink-XXXXXX";
+  int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  {
+    StandardOutputSink output(file);
+    output.Write("=> 12*Break*");
+  }
+  char bytes[32] = {};
+  EXPECT_EQ(pread(file, bytes, sizeof bytes, 0), 12);
+  close(file);
+  unlink(path);
 }
 
 TEST(TerminalGuardTest, RestoreTerminalNowPutsBackTheStartModeAndWritesTheBytes) {

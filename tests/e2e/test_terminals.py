@@ -230,6 +230,20 @@ class TypedAhead(z27e2e.E2ETest):
             self.assertEqual(game.files(), ["A.Z20", "B.Z27", "GOLF"])
 
 
+def wait_for_held_write(pid):
+    """Waits, with a bound, until the program waits to write to a terminal whose output
+    is held (Linux shows the wait as do_sys_poll); goes on after the bound regardless."""
+    deadline = time.monotonic() + z27e2e.WAIT
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/wchan" % pid) as f:
+                if f.read().strip() == "do_sys_poll":
+                    return
+        except OSError:
+            return
+        time.sleep(0.02)
+
+
 class Teletype(z27e2e.E2ETest):
     """TERM=dumb: no cursor addressing, so standard input and output count as
     redirected: lines of text, the answer read as a line, no control sequences."""
@@ -280,11 +294,34 @@ class Teletype(z27e2e.E2ETest):
             term.type("12")
             term.keys("C-c")
             self.assertEqual(term.wait_exit(), 0)
-            screen = term.screen()
-            self.assertTrue(any(r.startswith(PROMPT) and r.rstrip().endswith("*Break*")
-                                for r in screen), "\n".join(screen))
-            self.assertTrue(term.mode_restored())
-            self.assertEqual(game.files(), sorted(course_names(3) + ["GOLF"]))
+            self.check_break(term, game)
+
+    def test_the_interrupt_key_while_the_output_is_held_is_the_break_key(self):
+        # Ctrl-S holds the output (the teletype keeps the terminal's flow control); an
+        # invalid answer makes the program write the menu again, and the interrupt key
+        # comes while that write waits.
+        with GameDir(course_names(60), game="GOLF") as game, \
+                Terminal(game.path, 80, 30, term="dumb",
+                         command="trap '' INT; " + program()) as term:
+            term.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the prompt")
+            term.keys("C-s")
+            term.type("x")
+            term.keys("Enter")
+            wait_for_held_write(term.program_pid())
+            term.keys("C-c")
+            self.assertEqual(term.wait_exit(), 0)
+            self.check_break(term, game, courses=60)
+
+    def check_break(self, term, game, courses=3):
+        """The end by the break key: "*Break*" on the prompt's line, and the cursor at
+        the start of the next line, where the shell's prompt comes."""
+        screen = term.screen()
+        rows = [i for i, r in enumerate(screen)
+                if r.startswith(PROMPT) and r.rstrip().endswith("*Break*")]
+        self.assertTrue(rows, "\n".join(screen))
+        self.assertEqual(term.cursor()[:2], (rows[-1] + 2, 1))
+        self.assertTrue(term.mode_restored())
+        self.assertEqual(game.files(), sorted(course_names(courses) + ["GOLF"]))
 
     def test_the_echoed_answer_is_shown_once(self):
         with GameDir(course_names(3), game="GOLF") as game, \
