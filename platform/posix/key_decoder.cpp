@@ -233,7 +233,16 @@ int ContinuationCount(uint8_t first) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8) : utf8_(utf8) {
+KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
+                       const std::optional<ByteCharacters>& bytes)
+    : utf8_(utf8) {
+  upperBytes_.fill(kKeyWithoutAction);
+  if (bytes && !utf8) {
+    for (size_t byte = 0; byte < upperBytes_.size(); ++byte) {
+      auto code = (*bytes)[byte] != 0 ? UnicodeToPcCode((*bytes)[byte]) : std::nullopt;
+      if (code) upperBytes_[byte] = PcKey{*code, 0};
+    }
+  }
   auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings(name), key); };
   for (const PadKey& pad : kPadKeys) {
     fromDatabase(pad.terminfo, PadCode(pad, M::Plain));
@@ -291,7 +300,7 @@ std::optional<DecodedKey> KeyDecoder::Decode(std::string_view bytes, bool moreMa
   auto first = static_cast<uint8_t>(bytes[0]);
   if (first == character::kEsc) return DecodeEscape(bytes, moreMayFollow);
   if (first >= 0x80) {
-    if (!utf8_) return DecodedKey{kKeyWithoutAction, 1};
+    if (!utf8_) return DecodedKey{upperBytes_[first - 0x80], 1};
     return DecodeUtf8(bytes, moreMayFollow);
   }
   return DecodedKey{SingleByteKey(first), 1};

@@ -16,7 +16,8 @@
 // Single bytes are the keys of the PC keyboard that deliver them: 0Dh Enter, 08h and
 // 7Fh Backspace, 03h the break key (Ctrl-C), 00h Ctrl-2, other bytes their character.
 // ESC followed by a letter or digit is the Alt key of that letter or digit. In a UTF-8
-// locale a multi-byte character is its PC code. Anything else that starts with ESC
+// locale a multi-byte character is its PC code, in a locale of one byte per character
+// each byte from 80h up. Anything else that starts with ESC
 // and forms no known key is swallowed whole as kKeyWithoutAction.
 //
 // Not here: waiting. A lone ESC is the Esc key only when nothing follows it within a
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "platform/key_source.h"
+#include "platform/posix/user_locale.h"
 
 namespace z27::posix {
 
@@ -48,8 +50,11 @@ struct DecodedKey {
 class KeyDecoder {
  public:
   // The table of key strings comes from `keyStrings`, asked here and not kept. `utf8`: the
-  // terminal sends UTF-8; otherwise every byte from 80h up is a key without an action.
-  KeyDecoder(const KeyStringLookup& keyStrings, bool utf8);
+  // terminal sends UTF-8. Otherwise, with `bytes`, a byte from 80h up is the character
+  // that `bytes` gives it (the terminal's character set of one byte per character);
+  // without, or where the PC character set lacks it, it is a key without an action.
+  KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
+             const std::optional<ByteCharacters>& bytes = std::nullopt);
 
   // The first key in `bytes`, or nothing when `bytes` is the start of a longer key
   // and moreMayFollow is true (read more and ask again). With moreMayFollow false
@@ -72,6 +77,7 @@ class KeyDecoder {
 
   std::vector<Entry> table_;  // the key strings in the order they are named
   bool utf8_;
+  std::array<PcKey, 128> upperBytes_;  // the keys of the bytes from 80h up, not in UTF-8
 };
 
 }  // namespace z27::posix

@@ -234,6 +234,32 @@ TEST(KeyDecoderTest, WithoutUtf8EveryHighByteIsAKeyWithoutAction) {
   EXPECT_EQ(decoder.Decode("\x80", false), (DecodedKey{kKeyWithoutAction, 1}));
 }
 
+// In a character set of one byte per character (here ISO-8859-1, whose bytes are the
+// first 256 Unicode characters) a byte is the PC code of its character, where the PC
+// character set has it.
+TEST(KeyDecoderTest, InACharacterSetOfOneByteEachAHighByteIsItsCharacter) {
+  ByteCharacters latin1{};
+  for (size_t byte = 0; byte < latin1.size(); ++byte) latin1[byte] = char32_t(0x80 + byte);
+  KeyDecoder decoder(LookupIn(kXterm), false, latin1);
+  struct Typed {
+    const char* bytes;
+    PcKey key;
+  } typed[] = {
+      {"\xfc", PcKey{0x81, 0}},     // u with diaeresis
+      {"\xa3", PcKey{0x9C, 0}},     // pound sign
+      {"\xe9", PcKey{0x82, 0}},     // e with acute
+      {"\xdf", PcKey{0xE1, 0}},     // sharp s
+      {"\x80", kKeyWithoutAction},  // a control character of the set
+      {"\xa4", kKeyWithoutAction},  // the currency sign, which the PC lacks
+  };
+  for (const Typed& c : typed) {
+    EXPECT_EQ(decoder.Decode(c.bytes, true), (DecodedKey{c.key, 1})) << Printable(c.bytes);
+  }
+  ByteCharacters none{};
+  EXPECT_EQ(KeyDecoder(LookupIn(kXterm), false, none).Decode("\xfc", true),
+            (DecodedKey{kKeyWithoutAction, 1}));
+}
+
 TEST(KeyDecoderTest, EveryByteAloneIsAKey) {
   KeyDecoder decoder(LookupIn(kXterm), true);
   for (int b = 0; b < 256; ++b) {

@@ -24,10 +24,13 @@ ProgramScreen OpenScreen() {
   PosixTerminal& terminal = *screen.terminal_;
 
   bool utf8 = UserLocaleIsUtf8();
-  auto description = TerminfoDescription::Load(nullptr, terminal.OutputFd(), utf8);
+  std::optional<ByteCharacters> bytes = utf8 ? std::nullopt : UserByteCharacters();
+  auto description = TerminfoDescription::Load(nullptr, terminal.OutputFd(), utf8, bytes);
   // A terminal type that the database does not know still gets a screen: every
   // terminal of today understands the vt100's controls.
-  if (!description) description = TerminfoDescription::Load("vt100", terminal.OutputFd(), utf8);
+  if (!description) {
+    description = TerminfoDescription::Load("vt100", terminal.OutputFd(), utf8, bytes);
+  }
   if (description) {
     terminal.SetUntoldSize(UntoldWindowSize(description->Lines(), description->Columns()));
   }
@@ -53,7 +56,7 @@ ProgramScreen OpenScreen() {
   if (screen.inputIsConsole_) {
     const TerminfoDescription& strings = *description;
     screen.decoder_ = std::make_unique<KeyDecoder>(
-        [&strings](std::string_view name) { return strings.KeyString(name); }, utf8);
+        [&strings](std::string_view name) { return strings.KeyString(name); }, utf8, bytes);
   }
   screen.description_ = std::move(description);
   return screen;

@@ -1,5 +1,6 @@
 #include "platform/posix/terminfo_description.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ncurses' terminfo layer; its macros (columns, lines, ...) must not leak into our names.
@@ -68,17 +69,23 @@ std::string Utf8(char32_t c) {
   return out;
 }
 
-std::string GlyphOf(uint8_t code, bool utf8) {
+std::string GlyphOf(uint8_t code, bool utf8, const std::optional<ByteCharacters>& bytes) {
   if (code == 0 || code == ' ') return " ";
   if (utf8) return Utf8(PcCodeToUnicode(code));
   if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code));
+  if (bytes) {
+    // The byte of the terminal's own character set that shows the glyph, where it has one.
+    auto shown = std::find(bytes->begin(), bytes->end(), PcCodeToUnicode(code));
+    if (shown != bytes->end())
+      return std::string(1, static_cast<char>(0x80 + (shown - bytes->begin())));
+  }
   return "?";
 }
 
 }  // namespace
 
-std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name, int fd,
-                                                               bool utf8) {
+std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
+    const char* name, int fd, bool utf8, const std::optional<ByteCharacters>& bytes) {
   int status = 0;
   // lines# and cols# as the description gives them: not replaced by the window size or
   // LINES and COLUMNS (the program asks those itself, in its own order).
@@ -126,7 +133,7 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name,
   d->lines_ = NumberCapability("lines");
   d->columns_ = NumberCapability("cols");
   for (int code = 0; code < 256; ++code) {
-    d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8);
+    d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8, bytes);
   }
   return d;
 }

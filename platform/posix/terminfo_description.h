@@ -10,9 +10,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/posix/user_locale.h"
 #include "platform/terminal.h"
 
 namespace z27::posix {
@@ -20,10 +22,14 @@ namespace z27::posix {
 class TerminfoDescription : public TerminalDescription {
  public:
   // The description of terminal type `name` (nullptr: the TERM variable) for the
-  // terminal on fd, with glyphs in UTF-8 when utf8 is set, else ASCII and "?". Nothing
-  // when the database does not know the terminal (or knows only a generic type). A
-  // hardcopy terminal is described as it is: without cursor addressing.
-  static std::unique_ptr<TerminfoDescription> Load(const char* name, int fd, bool utf8);
+  // terminal on fd, with glyphs in UTF-8 when utf8 is set, else ASCII, the bytes of
+  // `bytes` (the terminal's character set of one byte per character) that show a
+  // glyph, and "?". Nothing when the database does not know the terminal (or knows
+  // only a generic type). A hardcopy terminal is described as it is: without cursor
+  // addressing.
+  static std::unique_ptr<TerminfoDescription> Load(
+      const char* name, int fd, bool utf8,
+      const std::optional<ByteCharacters>& bytes = std::nullopt);
   ~TerminfoDescription() override;
 
   std::string ClearScreen() const override { return clear_; }

@@ -69,6 +69,20 @@ TEST_F(TerminfoDescriptionTest, GlyphsOutsideUtf8AreAsciiOrAQuestionMark) {
   EXPECT_EQ(d->Glyph(' '), " ");
 }
 
+// In a character set of one byte per character, the glyphs it has are its bytes.
+TEST_F(TerminfoDescriptionTest, GlyphsInACharacterSetOfOneByteEachAreItsBytes) {
+  ByteCharacters latin1{};
+  for (size_t byte = 0; byte < latin1.size(); ++byte) latin1[byte] = char32_t(0x80 + byte);
+  auto d = TerminfoDescription::Load("xterm-256color", slave_, false, latin1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Glyph(0x81), "\xfc");
+  EXPECT_EQ(d->Glyph(0x9C), "\xa3");
+  EXPECT_EQ(d->Glyph(0xE1), "\xdf");
+  EXPECT_EQ(d->Glyph(0xB3), "?");
+  EXPECT_EQ(d->Glyph(0x01), "?");
+  EXPECT_EQ(d->Glyph('A'), "A");
+}
+
 TEST_F(TerminfoDescriptionTest, PaddingIsRemovedAndMissingCapabilitiesAreEmpty) {
   auto d = TerminfoDescription::Load("vt100", slave_, false);
   ASSERT_NE(d, nullptr);

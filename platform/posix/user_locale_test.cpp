@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -78,6 +79,51 @@ TEST(UserLocaleTest, TheFirstOfLcAllLcCtypeAndLangThatIsSetAndNotEmpty) {
         << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
         << (c.lang ? c.lang : "-");
   }
+}
+
+// The characters of the user's character set come from the C library in that locale:
+// ISO-8859-1 made with localedef in a folder of the test's own (LOCPATH), since a
+// machine has few locales installed.
+TEST(UserLocaleTest, TheBytesOfACharacterSetOfOneByteEach) {
+  char folder[] = "/tmp/z27-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string made = std::string(folder) + "/xx_XX.ISO-8859-1";
+  std::string command = "localedef -i en_US -f ISO-8859-1 " + made + " >/dev/null 2>&1";
+  bool haveLocale = std::system(command.c_str()) == 0;
+  const char* oldPath = getenv("LOCPATH");
+  std::optional<std::string> saved = oldPath ? std::optional<std::string>(oldPath) : std::nullopt;
+  setenv("LOCPATH", folder, 1);
+  std::optional<ByteCharacters> latin1, utf8, plain, missing;
+  {
+    Environment environment(nullptr, nullptr, "xx_XX.ISO-8859-1");
+    latin1 = UserByteCharacters();
+  }
+  {
+    Environment environment(nullptr, nullptr, "C.UTF-8");
+    utf8 = UserByteCharacters();
+  }
+  {
+    Environment environment("C", nullptr, "xx_XX.ISO-8859-1");
+    plain = UserByteCharacters();
+  }
+  {
+    Environment environment(nullptr, nullptr, "yy_YY.ISO-8859-1");
+    missing = UserByteCharacters();
+  }
+  if (saved) {
+    setenv("LOCPATH", saved->c_str(), 1);
+  } else {
+    unsetenv("LOCPATH");
+  }
+  std::system(("rm -rf " + std::string(folder)).c_str());
+  EXPECT_FALSE(utf8);
+  EXPECT_FALSE(plain);
+  EXPECT_FALSE(missing);
+  if (!haveLocale) GTEST_SKIP() << "needs localedef and the en_US locale source (Debian: locales)";
+  ASSERT_TRUE(latin1);
+  EXPECT_EQ((*latin1)[0xFC - 0x80], U'\u00FC');
+  EXPECT_EQ((*latin1)[0xA3 - 0x80], U'\u00A3');
+  EXPECT_EQ((*latin1)[0x80 - 0x80], U'\u0080');
 }
 
 }  // namespace

@@ -244,6 +244,43 @@ def wait_for_held_write(pid):
         time.sleep(0.02)
 
 
+class LocaleOfOneByteEach(z27e2e.E2ETest):
+    """A locale whose character set is ISO-8859-1 (made with localedef in a folder of
+    the test's own), on a terminal that sends and shows that set: typed letters of the
+    set that the PC character set has are typed, and shown as the set's bytes."""
+
+    def test_latin1_letters_are_typed_and_shown(self):
+        need("localedef")
+        folder = tempfile.mkdtemp(prefix="z27-locale-")
+        try:
+            made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                                   os.path.join(folder, "xx_XX.ISO-8859-1")],
+                                  capture_output=True)
+            if made.returncode != 0:
+                raise z27e2e.ToolMissing("needs the locale sources of Debian's locales")
+            self.check_typing(folder)
+        finally:
+            shutil.rmtree(folder)
+
+    def check_typing(self, locales):
+        output = os.path.join(locales, "sent")
+        env = {"LOCPATH": locales, "LANG": "xx_XX.ISO-8859-1", "LC_ALL": "xx_XX.ISO-8859-1"}
+        with GameDir(course_names(3), game="GOLF") as game, \
+                Terminal(game.path, 80, 25, term="xterm", env=env) as term:
+            term._tmux("pipe-pane", "-o", "-t", "0", "cat >" + shlex.quote(output))
+            term.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the prompt")
+            term.send_bytes(b"a\xfc\xa3\xe9z")
+            deadline = time.monotonic() + z27e2e.WAIT
+            while b"a\xfc\xa3\xe9z" not in open(output, "rb").read():
+                self.assertLess(time.monotonic(), deadline, "the typed text is not shown: %r"
+                                % open(output, "rb").read()[-200:])
+                time.sleep(0.02)
+            term.keys("C-c")
+            self.assertEqual(term.wait_exit(press="x"), 0)
+            term._tmux("pipe-pane", "-t", "0")
+            self.assertNotIn(b"\x07", open(output, "rb").read(), "a beep")
+
+
 class Teletype(z27e2e.E2ETest):
     """TERM=dumb: no cursor addressing, so standard input and output count as
     redirected: lines of text, the answer read as a line, no control sequences."""
