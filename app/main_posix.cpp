@@ -20,9 +20,11 @@ constexpr z27::HelpConventions kPosixHelp{"", "the manual page z27(1) and the RE
 int main(int argc, char** argv) {
   using namespace z27;
   posix::OpenClosedStandardHandles();
-  if (AnswerOptions(argc, argv, kPosixHelp)) return 0;
-
+  // First of all, so that an option's text written into a closed pipe is a write error
+  // (SIGPIPE ignored), not the end of the process by the signal.
   posix::InstallSignalHandlers();
+  if (const std::optional<int> code = AnswerOptions(argc, argv, kPosixHelp)) return *code;
+
   posix::ProgramScreen screen = posix::OpenScreen();
   posix::StandardOutputSink standardOutput;
   posix::StandardInputBytes standardInput;

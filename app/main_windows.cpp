@@ -19,7 +19,7 @@ constexpr z27::HelpConventions kWindowsHelp{"/?", "README.txt, which comes with 
 
 int main(int argc, char** argv) {
   using namespace z27;
-  if (AnswerOptions(argc, argv, kWindowsHelp)) return 0;
+  if (const std::optional<int> code = AnswerOptions(argc, argv, kWindowsHelp)) return *code;
 
   windows::InstallConsoleGuard();
   windows::ProgramScreen screen = windows::OpenScreen();
