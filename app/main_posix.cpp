@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   auto makeKeys = [&screen](TextConsole& console) {
     return screen.Keys([&console] { console.Present(); });
   };
-  return RunProgram(PlatformParts{screen.Size(), screen.Shown(),
-                                  StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole()},
-                                  standardOutput, standardInput, makeKeys, fileSystem, processes,
-                                  screen.Modes()});
+  return RunProgram(PlatformParts{
+      screen.Size(), screen.Shown(),
+      StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole(), posix::IsTerminal(2)},
+      standardOutput, standardInput, makeKeys, fileSystem, processes, screen.Modes()});
 }
