@@ -20,9 +20,11 @@ constexpr z27::HelpConventions kPosixHelp{"", "the manual page z27(1) and the RE
 int main(int argc, char** argv) {
   using namespace z27;
   posix::OpenClosedStandardHandles();
-  if (AnswerOptions(argc, argv, kPosixHelp)) return 0;
-
+  // First of all, so that an option's text written into a closed pipe is a write error
+  // (SIGPIPE ignored), not the end of the process by the signal.
   posix::InstallSignalHandlers();
+  if (const std::optional<int> code = AnswerOptions(argc, argv, kPosixHelp)) return *code;
+
   posix::ProgramScreen screen = posix::OpenScreen();
   posix::StandardOutputSink standardOutput;
   posix::StandardInputBytes standardInput(0, 1, &standardOutput);
@@ -31,8 +33,8 @@ int main(int argc, char** argv) {
   auto makeKeys = [&screen](TextConsole& console) {
     return screen.Keys([&console] { console.Present(); });
   };
-  return RunProgram(PlatformParts{screen.Size(), screen.Shown(),
-                                  StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole()},
-                                  standardOutput, standardInput, makeKeys, fileSystem, processes,
-                                  screen.Modes()});
+  return RunProgram(PlatformParts{
+      screen.Size(), screen.Shown(),
+      StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole(), posix::IsTerminal(2)},
+      standardOutput, standardInput, makeKeys, fileSystem, processes, screen.Modes()});
 }

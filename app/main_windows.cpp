@@ -19,7 +19,7 @@ constexpr z27::HelpConventions kWindowsHelp{"/?", "README.txt, which comes with 
 
 int main(int argc, char** argv) {
   using namespace z27;
-  if (AnswerOptions(argc, argv, kWindowsHelp)) return 0;
+  if (const std::optional<int> code = AnswerOptions(argc, argv, kWindowsHelp)) return *code;
 
   windows::InstallConsoleGuard();
   windows::ProgramScreen screen = windows::OpenScreen();
@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   auto makeKeys = [&screen](TextConsole& console) {
     return screen.Keys([&console] { console.Present(); });
   };
-  return RunProgram(PlatformParts{screen.Size(), screen.Shown(),
-                                  StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole()},
-                                  standardOutput, standardInput, makeKeys, fileSystem, processes,
-                                  screen.Modes()});
+  return RunProgram(PlatformParts{
+      screen.Size(), screen.Shown(),
+      StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole(), screen.ErrorIsConsole()},
+      standardOutput, standardInput, makeKeys, fileSystem, processes, screen.Modes()});
 }

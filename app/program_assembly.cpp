@@ -32,7 +32,8 @@ int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors) {
   std::unique_ptr<KeySource> keys;
   if (parts.makeKeys && parts.startUp.inputIsConsole) keys = parts.makeKeys(console);
   ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal,
-                                 StartUpRecord{parts.startUp.inputIsConsole, false}});
+                                 StartUpRecord{parts.startUp.inputIsConsole, false},
+                                 parts.startUp.errorIsConsole});
   console.WriteMessage(kTooSmallMessage);
   console.NewLine();
   return end.EndAfterMessage();

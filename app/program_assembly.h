@@ -26,7 +26,7 @@ namespace z27 {
 struct PlatformParts {
   std::optional<ModelSize> size;  // the screen model's size; nothing: the screen is too small
   Display* display = nullptr;     // where the screen is shown; nullptr: in memory only
-  StartUpRecord startUp;          // whether standard input and output are the console
+  StartUpRecord startUp;          // whether standard input, output and error are the console
   OutputSink& standardOutput;     // printed text goes there while output is redirected
   ByteSource& standardInput;      // the answers, when there are no keys
   // The keyboard of the console, made once the console exists (so that a wait for a
@@ -45,8 +45,9 @@ int RunProgram(const PlatformParts& parts);
 
 // The end of a run whose screen is too small for the program: kTooSmallMessage and a
 // line end on `errors`, then the end after a message, which in a window of the
-// program's own writes the key prompt there too and waits for a key from the console's
-// keyboard (parts.makeKeys); exit code 0. Nothing is drawn, and no file is touched.
+// program's own, when standard error is that console too, writes the key prompt there
+// and waits for a key from the console's keyboard (parts.makeKeys); exit code 0.
+// Nothing is drawn, and no file is touched.
 int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors);
 
 }  // namespace z27

@@ -11,6 +11,7 @@
 
 #include "tests/support/fake_terminal.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/screen_dump.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/string_sink.h"
 
@@ -61,29 +62,49 @@ class KeysOf : public KeySource {
   KeySource& keys_;
 };
 
+// The console's window: the rows that it showed last, without their trailing blanks,
+// each with a line feed.
+class Window : public Display {
+ public:
+  void Present(Screen& screen) override {
+    shown.clear();
+    for (int row = 1; row <= screen.Height(); ++row) shown += TrimmedScreenRow(screen, row) + "\n";
+    screen.MarkShown();
+  }
+  void Bell() override {}
+  void AssumeShown(Screen& screen) override { screen.MarkShown(); }
+
+  std::string shown;
+};
+
 struct ConsoleCase {
   const char* name;
   int processes;
-  bool inputIsConsole;
-  bool waits;  // whether an end after a message waits for a key
+  StartUpRecord startUp;  // which standard handles are the console
+  bool waits;             // whether an end after a message on standard output waits for a key
+  bool tooSmallWaits;     // whether the end after the message on standard error does
 };
 
-// A window of its own (1 process) with the keys from it waits; a console shared with
-// the command prompt (3), a terminal that counts none (0) and keys from elsewhere do
-// not.
+// A window of its own (1 process) with the keys from it waits after a message that it
+// shows; a message in a file is not in the window, and the key prompt stays out of the
+// file. A console shared with the command prompt (3), a terminal that counts none (0)
+// and keys from elsewhere do not wait.
 const ConsoleCase kConsoleCases[] = {
-    {"alone on the console", 1, true, true},
-    {"a shared console", 3, true, false},
-    {"a terminal without a count", 0, true, false},
-    {"alone, input redirected", 1, false, false},
+    {"alone on the console", 1, {true, true, true}, true, true},
+    {"alone, output redirected", 1, {true, false, true}, false, true},
+    {"alone, error redirected", 1, {true, true, false}, true, false},
+    {"alone, output and error redirected", 1, {true, false, false}, false, false},
+    {"a shared console", 3, {true, true, true}, false, false},
+    {"a terminal without a count", 0, {true, true, true}, false, false},
+    {"alone, input redirected", 1, {false, true, true}, false, false},
 };
 
 // A platform of doubles: a console with the case's process count, standard input the
-// console's keys or, redirected, `input`, standard output redirected (into `output`),
-// the directory in memory.
+// console's keys or, redirected, `input`, standard output the console's window or,
+// redirected, `output`, the directory in memory.
 struct Platform {
   Platform(const Names& names, const ConsoleCase& console, std::string input = {})
-      : inputIsConsole(console.inputIsConsole), bytes(std::move(input)) {
+      : startUp(console.startUp), bytes(std::move(input)) {
     for (const std::string& name : names) files.Add(name);
     terminal.processes = console.processes;
   }
@@ -92,12 +113,15 @@ struct Platform {
     auto makeKeys = [this](TextConsole&) -> std::unique_ptr<KeySource> {
       return std::make_unique<KeysOf>(keyboard);
     };
-    return PlatformParts{size,   nullptr,   StartUpRecord{inputIsConsole, false},
-                         output, bytes,     makeKeys,
-                         files,  processes, &terminal};
+    return PlatformParts{size,     &window, startUp,   output,   bytes,
+                         makeKeys, files,   processes, &terminal};
   }
 
-  bool inputIsConsole;
+  // What standard output shows: the window, or the file it is redirected into.
+  const std::string& Shown() const { return startUp.outputIsConsole ? window.shown : output.text; }
+
+  StartUpRecord startUp;
+  Window window;
   Log log;
   LoggingTerminal terminal{log};
   Keyboard keyboard;
@@ -107,8 +131,12 @@ struct Platform {
   RecordingProcesses processes;
 };
 
-std::string Waited(const ConsoleCase& console) {
-  return console.waits ? "\n" + kPrompt + "\n" : "";
+std::string Waited(bool waits) { return waits ? "\n" + kPrompt + "\n" : ""; }
+
+// `text` without the line ends at its end: the window's blank rows below the text.
+std::string Trimmed(std::string text) {
+  while (text.ends_with('\n')) text.pop_back();
+  return text;
 }
 
 TEST(WindowOfItsOwn, TheDiscoveryMessagesWaitForAKeyThere) {
@@ -123,8 +151,9 @@ TEST(WindowOfItsOwn, TheDiscoveryMessagesWaitForAKeyThere) {
     for (const ConsoleCase& console : kConsoleCases) {
       Platform platform(directory.names, console);
       EXPECT_EQ(RunProgram(platform.Parts()), 0) << console.name;
-      EXPECT_TRUE(platform.output.text.ends_with(directory.message + Waited(console)))
-          << console.name << ": " << platform.output.text;
+      EXPECT_TRUE(
+          Trimmed(platform.Shown()).ends_with(Trimmed(directory.message + Waited(console.waits))))
+          << console.name << ": " << platform.Shown();
       EXPECT_EQ(platform.keyboard.waits, console.waits ? 1 : 0) << console.name;
       EXPECT_EQ(platform.files.Names(), directory.names) << console.name;
       EXPECT_EQ(platform.log.back(), "cooked") << console.name;
@@ -139,7 +168,7 @@ TEST(WindowOfItsOwn, TheReturnFromTheGameEndsAtOnce) {
     EXPECT_EQ(RunProgram(platform.Parts()), 0) << console.name;
     EXPECT_EQ(platform.processes.started, Names{"/C GOLF"}) << console.name;
     EXPECT_EQ(platform.files.Names(), (Names{"GOLF.EXE", "A.Z27"})) << console.name;
-    EXPECT_EQ(platform.output.text.find(kPrompt), std::string::npos) << console.name;
+    EXPECT_EQ(platform.Shown().find(kPrompt), std::string::npos) << console.name;
     EXPECT_EQ(platform.keyboard.waits, 0) << console.name;
   }
 }
@@ -149,9 +178,9 @@ TEST(WindowOfItsOwn, AScreenTooSmallWaitsForAKeyThereAfterItsMessage) {
     Platform platform({"GOLF.EXE", "A.Z27"}, console);
     StringSink errors;
     EXPECT_EQ(EndOnTooSmall(platform.Parts(std::nullopt), errors), 0) << console.name;
-    EXPECT_EQ(errors.text, kTooSmall + Waited(console)) << console.name;
-    EXPECT_EQ(platform.output.text, "") << console.name;
-    EXPECT_EQ(platform.keyboard.waits, console.waits ? 1 : 0) << console.name;
+    EXPECT_EQ(errors.text, kTooSmall + Waited(console.tooSmallWaits)) << console.name;
+    EXPECT_EQ(platform.Shown(), "") << console.name;
+    EXPECT_EQ(platform.keyboard.waits, console.tooSmallWaits ? 1 : 0) << console.name;
     EXPECT_EQ(platform.files.Names(), (Names{"GOLF.EXE", "A.Z27"})) << console.name;
   }
 }

@@ -1,7 +1,9 @@
 #include "app/program_options.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 // The version is the project's own, from the build (project(z27 VERSION ...)).
 #ifndef Z27_VERSION
@@ -56,11 +58,19 @@ std::string OptionText(int argc, const char* const* argv, const HelpConventions&
   return {};
 }
 
-bool AnswerOptions(int argc, const char* const* argv, const HelpConventions& help) {
+std::optional<int> AnswerOptions(int argc, const char* const* argv, const HelpConventions& help) {
   const std::string text = OptionText(argc, argv, help);
-  if (text.empty()) return false;
-  std::fputs(text.c_str(), stdout);
-  return true;
+  if (text.empty()) return std::nullopt;
+  // Redirected into a file the text waits in the stream's buffer: only the flush tells
+  // whether it reached the file, and errno then holds the reason.
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return 0;
+  if (errno != 0) {
+    std::fprintf(stderr, "z27: write error: %s\n", std::strerror(errno));
+  } else {
+    std::fputs("z27: write error\n", stderr);
+  }
+  return 1;
 }
 
 }  // namespace z27

@@ -6,6 +6,7 @@
 // composition root as HelpConventions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,11 @@ struct HelpConventions {
 // is among the arguments.
 std::string OptionText(int argc, const char* const* argv, const HelpConventions& help);
 
-// Prints the text of OptionText on standard output. Returns true when it printed one:
-// the run then ends there with exit code 0.
-bool AnswerOptions(int argc, const char* const* argv, const HelpConventions& help);
+// Prints the text of OptionText on standard output, when the arguments ask for one, and
+// gives the exit code that the run then ends with: 0 once the text is written whole; 1
+// when it could not be (a full disk, a closed pipe), after the one-line message
+// "z27: write error: <the system's reason>" on standard error. Nothing when none of the
+// options is among the arguments: the course selection runs.
+std::optional<int> AnswerOptions(int argc, const char* const* argv, const HelpConventions& help);
 
 }  // namespace z27

@@ -60,14 +60,23 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianDocs.cmake.in
                ${PROJECT_BINARY_DIR}/DebianDocs.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/DebianDocs.cmake)
-# What cpack checks when it builds the Debian package. The dependencies come from
-# dpkg-shlibdeps (dpkg-dev), which CPack runs through file: without either, CPack would
-# make a package that depends on nothing and call it a success, so the package is
-# refused instead. Debian's packages link the system's shared libraries (lintian counts
-# a statically linked program as an error, and its dependencies would be empty): cpack
-# says so when the program of this build is static.
+# What cpack checks when it builds the Debian package. Debian's packages link the
+# system's shared libraries: from a statically linked program dpkg-shlibdeps works out
+# no dependency at all, and lintian counts the program as an error, so the package of a
+# static build is refused. The dependencies come from dpkg-shlibdeps (dpkg-dev), which
+# CPack runs through file: without either, CPack would make a package that depends on
+# nothing and call it a success, so the package is refused then too. cpack reads this
+# file without the project's policies, where if() takes a bare ON or OFF for the name
+# of a variable: the build's choice comes as a variable's value.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackOptions.cmake @ONLY CONTENT [[
+set(Z27_PACKAGE_LINKED_STATICALLY @Z27_LINK_STATIC@)
 if(CPACK_GENERATOR STREQUAL "DEB")
+  if(Z27_PACKAGE_LINKED_STATICALLY)
+    message(FATAL_ERROR "z27 is linked statically in this build, and a Debian package "
+                        "links the system's shared libraries (its dependencies are "
+                        "worked out from them): configure with -DZ27_STATIC=OFF, build "
+                        "again and run cpack then")
+  endif()
   foreach(tool dpkg-shlibdeps file)
     # Looked for on PATH alone, where the user's shell finds it too.
     find_program(Z27_PACKAGE_TOOL_${tool} ${tool} PATHS ENV PATH NO_DEFAULT_PATH NO_CACHE)
@@ -77,10 +86,6 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                           "install them (scripts/install-packages package)")
     endif()
   endforeach()
-  if(@Z27_LINK_STATIC@)
-    message(WARNING "z27 is linked statically in this build; for a Debian package "
-                    "configure with -DZ27_STATIC=OFF")
-  endif()
 endif()
 ]])
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)

@@ -20,6 +20,7 @@ ProgramScreen OpenScreen() {
   ProgramScreen screen;
   screen.inputIsConsole_ = IsConsole(STD_INPUT_HANDLE);
   screen.outputIsConsole_ = IsConsole(STD_OUTPUT_HANDLE);
+  screen.errorIsConsole_ = IsConsole(STD_ERROR_HANDLE);
   screen.console_ = ConsoleDevice::Open();
   if (!screen.console_) return screen;  // in memory only
   ConsoleDevice& console = *screen.console_;

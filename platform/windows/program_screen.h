@@ -25,9 +25,10 @@ class ProgramScreen {
  public:
   // The model's size; nothing when the window is too small to hold it.
   std::optional<ModelSize> Size() const { return size_; }
-  // Whether standard input and output are the console.
+  // Whether standard input, output and error are the console.
   bool InputIsConsole() const { return inputIsConsole_; }
   bool OutputIsConsole() const { return outputIsConsole_; }
+  bool ErrorIsConsole() const { return errorIsConsole_; }
   // Where the screen is shown; nullptr: in memory only.
   Display* Shown() const { return display_.get(); }
   // The console's modes around a command and at the end; nullptr without one.
@@ -43,6 +44,7 @@ class ProgramScreen {
   std::optional<ModelSize> size_ = ModelSize{};
   bool inputIsConsole_ = false;
   bool outputIsConsole_ = false;
+  bool errorIsConsole_ = false;
   std::unique_ptr<ConsoleDevice> console_;
   std::unique_ptr<Win32ScreenPort> port_;
   std::unique_ptr<ConsoleDisplay> display_;

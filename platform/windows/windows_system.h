@@ -19,7 +19,8 @@
 
 namespace z27::windows {
 
-// Whether the standard handle (STD_INPUT_HANDLE, STD_OUTPUT_HANDLE) is the console.
+// Whether the standard handle (STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE)
+// is the console.
 bool IsConsole(unsigned long standardHandle);
 
 class StandardOutput : public OutputSink {

@@ -122,8 +122,11 @@ bool ProgramEnd::AsksForKey(EndState state) const {
 }
 
 bool ProgramEnd::InWindowOfItsOwn() const {
+  // Only a message that the window shows is waited for, and only there may the key
+  // prompt go.
+  const bool shown = setup_.startUp.outputIsConsole || setup_.sinkIsConsole;
   // The count is asked at the end: what matters is whether the window goes away now.
-  return setup_.startUp.inputIsConsole && setup_.terminal != nullptr &&
+  return setup_.startUp.inputIsConsole && shown && setup_.terminal != nullptr &&
          setup_.terminal->ConsoleProcessCount() == 1;
 }
 

@@ -13,10 +13,12 @@
 //
 // Which ends ask for a key: an end after a failure, when both standard input and
 // standard output are the terminal. And every end that shows a message, when the
-// program is alone on its console (TerminalModes::ConsoleProcessCount gives 1) and
-// standard input is that console: such a console is a window of the program's own,
-// which the system closes the moment the program ends, and the message with it; the
-// wait lets the user read it. The end after the game shows nothing and never waits.
+// program is alone on its console (TerminalModes::ConsoleProcessCount gives 1) and both
+// standard input and the message's output are that console: such a console is a window
+// of the program's own, which the system closes the moment the program ends, and the
+// message with it; the wait lets the user read it. A message written to a redirected
+// output is not in the window, and the key prompt stays out of that file too. The end
+// after the game shows nothing and never waits.
 //
 // The texts of this module do not go through the console's print statements: when
 // standard output is the terminal they go onto the screen from the console position
@@ -71,6 +73,7 @@ std::string ReportLine(int number, FailurePlace place);
 struct StartUpRecord {
   bool inputIsConsole = false;   // standard input is the terminal
   bool outputIsConsole = false;  // standard output is the terminal
+  bool errorIsConsole = false;   // standard error is the terminal
 };
 
 struct ProgramEndSetup {
@@ -78,6 +81,9 @@ struct ProgramEndSetup {
   KeySource* keys = nullptr;          // the terminal's keys; nullptr without a terminal
   TerminalModes* terminal = nullptr;  // left out of raw mode at the end; may be nullptr
   StartUpRecord startUp;
+  // The console's redirected output is the terminal all the same: the console that
+  // reports a screen too small writes to standard error, which may be the terminal.
+  bool sinkIsConsole = false;
 };
 
 class ProgramEnd {

@@ -67,13 +67,15 @@ struct Position {
 // are the terminal unless a test says otherwise.
 class ProgramEndTest : public ::testing::Test {
  protected:
-  void Start(bool inputIsConsole = true, bool outputIsConsole = true) {
+  // With `sinkIsConsole`, the redirected output is the terminal all the same.
+  void Start(bool inputIsConsole = true, bool outputIsConsole = true, bool sinkIsConsole = false) {
     console_ = std::make_unique<TextConsole>(
         ConsoleSetup{80, 25, nullptr, outputIsConsole ? nullptr : &sink_});
     console_->HideKeyLine();
     console_->ClearScreen();
-    end_ = std::make_unique<ProgramEnd>(ProgramEndSetup{
-        *console_, &keys_, &terminal_, StartUpRecord{inputIsConsole, outputIsConsole}});
+    end_ = std::make_unique<ProgramEnd>(
+        ProgramEndSetup{*console_, &keys_, &terminal_,
+                        StartUpRecord{inputIsConsole, outputIsConsole}, sinkIsConsole});
   }
 
   // Runs one of the ends; gives the exit code it returns.
@@ -249,7 +251,9 @@ TEST_F(ProgramEndTest, MessageOnASharedConsoleEndsAtOnce) {
 // Which ends wait for a key, by the console's process count and the standard handles:
 // a failure when standard input and output are the terminal; every end that shows a
 // message when the program is alone on its console (a window of its own, which closes
-// with the program) and its keys come from it. The return from the game never waits.
+// with the program), its keys come from it and the message is shown in it: a message
+// that goes into a file is not, and the key prompt must not follow it there. The
+// return from the game never waits.
 TEST_F(ProgramEndTest, WhichEndsWaitForAKey) {
   const std::vector<std::pair<const char*, std::function<int(ProgramEnd&)>>> ends = {
       {"after the game", [](ProgramEnd& end) { return end.EndProgram(); }},
@@ -264,41 +268,51 @@ TEST_F(ProgramEndTest, WhichEndsWaitForAKey) {
   constexpr Waits kNever{false, false, false, false};
   constexpr Waits kAfterFailures{false, false, true, true};
   constexpr Waits kAfterMessages{false, true, true, true};
+  // Where the texts go: standard output the terminal, redirected into a file, or
+  // redirected to a sink that is the terminal (standard error, for a screen too small).
+  enum class Output { Console, File, ConsoleSink };
   struct Case {
     int processes;
     bool inputIsConsole;
-    bool outputIsConsole;
+    Output output;
     Waits waits;
   } cases[] = {
       // No console count (a POSIX terminal, no console) or a console shared with others.
-      {0, true, true, kAfterFailures},
-      {0, true, false, kNever},
-      {0, false, true, kNever},
-      {0, false, false, kNever},
-      {3, true, true, kAfterFailures},
-      {3, true, false, kNever},
-      {3, false, true, kNever},
-      {3, false, false, kNever},
-      // A window of its own: with its keys every message waits, without them none can.
-      {1, true, true, kAfterMessages},
-      {1, true, false, kAfterMessages},
-      {1, false, true, kNever},
-      {1, false, false, kNever},
+      {0, true, Output::Console, kAfterFailures},
+      {0, true, Output::File, kNever},
+      {0, true, Output::ConsoleSink, kNever},
+      {0, false, Output::Console, kNever},
+      {0, false, Output::File, kNever},
+      {3, true, Output::Console, kAfterFailures},
+      {3, true, Output::File, kNever},
+      {3, true, Output::ConsoleSink, kNever},
+      {3, false, Output::Console, kNever},
+      {3, false, Output::File, kNever},
+      // A window of its own: with its keys every message shown in it waits; without
+      // them none can, and a message in a file is not in the window.
+      {1, true, Output::Console, kAfterMessages},
+      {1, true, Output::ConsoleSink, kAfterMessages},
+      {1, true, Output::File, kNever},
+      {1, false, Output::Console, kNever},
+      {1, false, Output::File, kNever},
+      {1, false, Output::ConsoleSink, kNever},
   };
+  constexpr const char* kOutputNames[] = {"console", "redirected", "redirected to the console"};
   for (const Case& c : cases) {
     for (size_t e = 0; e < ends.size(); ++e) {
+      const bool outputIsConsole = c.output == Output::Console;
       const std::string what = std::string(ends[e].first) + ", " + std::to_string(c.processes) +
                                " processes, input " +
                                (c.inputIsConsole ? "console" : "redirected") + ", output " +
-                               (c.outputIsConsole ? "console" : "redirected");
+                               kOutputNames[static_cast<int>(c.output)];
       log_.clear();
       sink_.text.clear();
       terminal_.processes = c.processes;
-      Start(c.inputIsConsole, c.outputIsConsole);
+      Start(c.inputIsConsole, outputIsConsole, c.output == Output::ConsoleSink);
       EXPECT_EQ(End(ends[e].second), 0) << what;
       const bool read = std::find(log_.begin(), log_.end(), "read") != log_.end();
       EXPECT_EQ(read, c.waits[e]) << what;
-      const std::string shown = c.outputIsConsole ? ScreenText(console()) : sink_.text;
+      const std::string shown = outputIsConsole ? ScreenText(console()) : sink_.text;
       const bool prompted = shown.find(kPrompt) != std::string::npos;
       EXPECT_EQ(prompted, c.waits[e]) << what;
       EXPECT_EQ(log_.back(), "cooked") << what;

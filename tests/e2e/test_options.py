@@ -1,8 +1,10 @@
 """The two options and the one version: --version prints the project's version, the
-menu banner shows the same, --help in its usual shape; other arguments are ignored."""
+menu banner shows the same, --help in its usual shape; other arguments are ignored. A
+text that cannot be written is a write error on standard error and exit code 1."""
 
 import os
 import re
+import subprocess
 
 import z27e2e
 from z27e2e import GameDir, run_redirected
@@ -32,6 +34,31 @@ class Options(z27e2e.E2ETest):
             self.assertIn("      --version  output version information and exit", lines)
             self.assertIn("Full documentation: the manual page z27(1) and the README.", lines)
             self.assertEqual(game.files(), ["DUNES.Z27", "GOLF.EXE"])  # nothing renamed
+
+    def test_a_text_that_cannot_be_written_is_a_write_error(self):
+        # A full disk (/dev/full takes no byte) and a pipe whose reader is gone, into
+        # which a write raises SIGPIPE unless it is ignored (subprocess gives the
+        # program the default action).
+        if not os.path.exists("/dev/full"):
+            self.skipTest("needs /dev/full, which this system lacks")
+        for option in ("--help", "--version"):
+            for target, reason in (("/dev/full", "No space left on device"),
+                                   ("a closed pipe", "Broken pipe")):
+                with self.subTest(option=option, target=target), GameDir(["A.Z27"]) as game:
+                    if target == "a closed pipe":
+                        reader, output = os.pipe()
+                        os.close(reader)
+                    else:
+                        output = os.open(target, os.O_WRONLY)
+                    try:
+                        result = subprocess.run([z27e2e.Z27, option], cwd=game.path,
+                                                stdin=subprocess.DEVNULL, stdout=output,
+                                                stderr=subprocess.PIPE, timeout=z27e2e.WAIT)
+                    finally:
+                        os.close(output)
+                    self.assertEqual((result.returncode, result.stderr),
+                                     (1, ("z27: write error: %s\n" % reason).encode()))
+                    self.assertEqual(game.files(), ["A.Z27", "GOLF.EXE"])  # nothing renamed
 
     def test_other_arguments_are_ignored_and_the_program_runs(self):
         # /? is the help option of Windows only.

@@ -4,7 +4,8 @@
 # temporary prefix, build the package with CPack, unpack it with dpkg-deb -x into a
 # temporary root, run z27 --version and render the manual page from there, and have
 # lintian check the package: no error. Without dpkg-shlibdeps, or without file, cpack
-# refuses to make the package instead of making one without dependencies.
+# refuses to make the package instead of making one without dependencies; so it does
+# from a tree configured with no options at all, whose program is linked statically.
 # Usage: test_deb.sh SOURCE_DIR VERSION
 # Ends with 77 (skipped) when a tool the package needs is not installed.
 set -eu
@@ -65,6 +66,24 @@ for missing in dpkg-shlibdeps file; do
     { cat "$work/cpack-$missing.log"; fail "cpack without $missing gave no clear message"; }
   [ ! -e "$deb" ] || fail "cpack without $missing made a package"
   mv "$work/kept.deb" "$deb"
+done
+
+echo "== cpack from the default build, linked statically"
+# Refused before anything is built: configuring the tree is enough.
+cmake -S "$source_dir" -B "$work/static" >"$work/configure-static.log" 2>&1 ||
+  { cat "$work/configure-static.log"; fail "configure the default build"; }
+for generator in "-G DEB" ""; do
+  status=0
+  # Unquoted: no generator named is the package's own, DEB.
+  (cd "$work/static" && cpack $generator >"$work/cpack-static.log" 2>&1) || status=$?
+  [ "$status" -ne 0 ] ||
+    { cat "$work/cpack-static.log"; fail "cpack $generator of a static build succeeded"; }
+  grep -q "z27 is linked statically in this build" "$work/cpack-static.log" &&
+    grep -q "configure with -DZ27_STATIC=OFF" "$work/cpack-static.log" ||
+    { cat "$work/cpack-static.log"; fail "cpack $generator of a static build gave no clear reason"; }
+  if ls "$work/static"/*.deb >/dev/null 2>&1; then
+    fail "cpack $generator of a static build made a package"
+  fi
 done
 
 echo "== unpacked into a temporary root"

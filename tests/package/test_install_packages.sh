@@ -1,7 +1,8 @@
 #!/bin/sh
 # scripts/install-packages where Debian's dpkg is missing: it names the packages of the
-# set and ends with success, so that the script that called it goes on; an unknown set
-# is refused. Usage: test_install_packages.sh SOURCE_DIR
+# set and ends with success, so that the script that called it goes on; the windows set
+# names what z27.exe and its tests need and nothing of the rest of the test set; an
+# unknown set is refused. Usage: test_install_packages.sh SOURCE_DIR
 set -eu
 script=$1/scripts/install-packages
 bin=$(mktemp -d)
@@ -23,6 +24,13 @@ said=$(PATH=$bin bash "$script" test 2>&1)
 for package in dpkg-dev file man-db libgtest-dev tmux ncurses-term clang-format lintian dosbox \
                nasm g++-mingw-w64-x86-64-posix wine64 wine; do
   case "$said" in *" $package"*) ;; *) fail "the test set does not name $package" ;; esac
+done
+said=$(PATH=$bin bash "$script" windows 2>&1) || fail "the windows set ended with $?: $said"
+for package in cmake make g++-mingw-w64-x86-64-posix googletest python3 tmux wine64 wine; do
+  case "$said" in *" $package"*) ;; *) fail "the windows set does not name $package" ;; esac
+done
+for package in libncurses-dev dpkg-dev libgtest-dev clang-16 lintian dosbox; do
+  case "$said" in *" $package"*) fail "the windows set names $package" ;; esac
 done
 said=$(PATH=$bin bash "$script" package 2>&1)
 for package in dpkg-dev file man-db; do

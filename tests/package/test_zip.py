@@ -48,7 +48,8 @@ with zipfile.ZipFile(os.path.join(build, name + ".zip")) as package:
             failures.append("GOLF.BAT is not the example that starts GOLF.EXE")
         readme = package.read(name + "/README.txt")
         for fact in (b"GOLF.BAT", b"dir /x", b"\\\\server\\share", b"ren ",
-                     b"Hit any key to return to system", b"No GOLF.EXE file was found"):
+                     b"Hit any key to return to system", b"No GOLF.EXE file was found",
+                     b"the window stays blank but for the answer"):
             if fact not in readme:
                 failures.append("README.txt does not tell of %r" % fact)
         if not package.read(name + "/z27.exe").startswith(b"MZ"):

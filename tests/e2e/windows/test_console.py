@@ -3,7 +3,9 @@ the launch of GOLF.BAT, the run-time error report with its key prompt, the break
 the messages of a game directory without the game and of a window too small, and the
 wait for a key after them in a window of the program's own."""
 
+import os
 import re
+import tempfile
 import time
 
 import winz27
@@ -201,6 +203,39 @@ class WindowOfItsOwn(winz27.WindowsTest):
                     self.assertEqual(con.press_until_exit("x"), 0)
                     self.assertEqual(con.cursor()[0], prompt + 2)
                     self.assertTrue(con.mode_restored())
+                self.assertEqual(game.files(), before)
+
+    def test_started_alone_a_message_into_a_file_is_not_waited_for(self):
+        # A message that goes into a file is not in the window: no wait for it, and the
+        # key prompt stays out of the file. The message of a window too small goes to
+        # standard error, and is waited for in the window with standard output a file.
+        no_game = dict(courses=["A.Z27"], game=None)
+        too_small = dict(courses=["ABC.Z27"])
+        cases = [
+            ("no game, output a file", no_game, (80, 25), "stdout", False,
+             "\r\n".join(NO_GAME + [""]).encode()),
+            ("a window too small, error a file", too_small, (39, 10), "stderr", False,
+             (TOO_SMALL + "\r\n").encode()),
+            ("a window too small, output a file", too_small, (39, 10), "stdout", True, b""),
+        ]
+        for what, directory, (width, height), stream, waits, written in cases:
+            with self.subTest(what), GameDir(**directory) as game, \
+                    tempfile.TemporaryDirectory(prefix="z27-out-") as out:
+                before = game.files()
+                file = os.path.join(out, stream)
+                with Console(game.path, width=width, height=height,
+                             **{stream + "_file": file}) as con:
+                    if waits:
+                        screen = con.wait_text(KEY_PROMPT)
+                        self.assertIn(TOO_SMALL, "".join(row.rstrip() for row in screen))
+                        self.assertFalse(con.ended())
+                        self.assertEqual(con.press_until_exit("x"), 0)
+                    else:
+                        self.assertEqual(con.wait_exit(), 0)
+                        self.assertEqual("".join(row.rstrip() for row in con.screen()), "")
+                    self.assertTrue(con.mode_restored())
+                with open(file, "rb") as f:
+                    self.assertEqual(f.read(), written)
                 self.assertEqual(game.files(), before)
 
     def test_started_through_cmd_the_message_ends_at_once(self):

@@ -1,7 +1,10 @@
 """z27.exe under wine with standard input and output redirected to plain files: lines
-end with CR LF, the run-time error report too."""
+end with CR LF, the run-time error report too. An option's text that cannot be written
+is a write error."""
 
+import os
 import re
+import subprocess
 
 import winz27
 from winz27 import GameDir, run_redirected
@@ -36,6 +39,32 @@ class LineEnds(winz27.WindowsTest):
         with GameDir([]) as game:
             self.assertEqual(run_redirected(game.path, args=["--version"]).stdout, b"Z27 2.2\r\n")
             self.assertIn(b"Usage", run_redirected(game.path, args=["--help"]).stdout)
+
+    def test_a_text_that_cannot_be_written_is_a_write_error(self):
+        # A full disk (/dev/full, which wine passes on as one) and a pipe without its
+        # reader: one line on standard error, exit code 1.
+        for option in ("--version", "/?"):
+            for target in ("/dev/full", "a closed pipe"):
+                with self.subTest(option=option, target=target), GameDir(["A.Z27"]) as game:
+                    if target == "a closed pipe":
+                        reader, output = os.pipe()
+                        os.close(reader)
+                    else:
+                        output = os.open(target, os.O_WRONLY)
+                    try:
+                        run = subprocess.run([winz27.loader(), winz27.Z27, option], cwd=game.path,
+                                             stdin=subprocess.DEVNULL, stdout=output,
+                                             stderr=subprocess.PIPE, env=winz27.wine_env(),
+                                             timeout=30, start_new_session=True)
+                    finally:
+                        os.close(output)
+                    self.assertEqual(run.returncode, 1)
+                    if target == "/dev/full":
+                        self.assertEqual(run.stderr,
+                                         b"z27: write error: No space left on device\r\n")
+                    else:
+                        self.assertRegex(run.stderr, rb"^z27: write error: [^\r\n]+\r\n$")
+                    self.assertEqual(game.files(), ["A.Z27", "GOLF.BAT", "GOLF.EXE"])
 
     def test_slash_question_mark_is_help_naming_the_readme_and_renames_nothing(self):
         with GameDir(["DUNES.Z27", "PEBBLE.Z20"]) as game:

@@ -137,16 +137,18 @@ class Console(z27e2e.Terminal):
     """z27.exe under wine in a tmux pane of width x height, started directly (wine then
     makes it the only process of its console, as Explorer does) or, with `through_cmd`,
     by `cmd /c`, which shares the console with it (as a command prompt does). Extra
-    arguments `args` go to z27.exe."""
+    arguments `args` go to z27.exe; its standard input, output and error can be files."""
 
     def __init__(self, cwd, width=80, height=25, stdin_file=None, stdout_file=None,
-                 through_cmd=False, args=()):
+                 through_cmd=False, args=(), stderr_file=None):
         start = [loader(), "cmd", "/c", windows_path(Z27)] if through_cmd else [loader(), Z27]
         program = "trap : INT; " + " ".join(shlex.quote(word) for word in [*start, *args])
         if stdin_file:
             program += " <" + shlex.quote(stdin_file)
         if stdout_file:
             program += " >" + shlex.quote(stdout_file)
+        if stderr_file:
+            program += " 2>" + shlex.quote(stderr_file)
         env = {key: value for key, value in wine_env().items() if key in WINE_SETTINGS}
         super().__init__(cwd, width=width, height=height, env=env, command=program)
 
