@@ -72,7 +72,13 @@ std::string Renderer::ComposeRelative(Direction direction, int n, const std::str
 
 const std::string& Renderer::Relative(Direction direction, int n) const {
   assert(n >= 1 && n <= longestMove_);
-  return moves_[static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1)];
+  size_t at = static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1);
+  if (!composed_[at]) {
+    moves_[at] = n == 1 ? DescribedMove(direction, 1)
+                        : ComposeRelative(direction, n, Relative(direction, 1));
+    composed_[at] = true;
+  }
+  return moves_[at];
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -165,11 +171,8 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   // A move goes at most across the model's columns (from just after the last one) or
   // its rows (from just below the last one, after a wrap).
   longestMove_ = std::max(rows_, columns_) + 1;
-  moves_.clear();
-  for (Direction direction : {Right, Left, Down, Up}) {
-    const std::string one = DescribedMove(direction, 1);
-    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n, one));
-  }
+  moves_.assign(static_cast<size_t>(4 * longestMove_), std::string());
+  composed_.assign(moves_.size(), false);
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
@@ -284,8 +287,8 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
   auto consider = [&best](Way::Kind kind, size_t cost, bool possible) {
     if (possible && (best.kind == Way::None || cost < best.cost)) best = Way{kind, cost};
   };
-  std::string address = description_.CursorAddress(row, column);
-  consider(Way::Address, address.size(), !address.empty());
+  size_t address = description_.CursorAddressLength(row, column);
+  consider(Way::Address, address, address > 0);
   if (!home_.empty()) {
     bool possible = true;
     size_t cost = home_.size() + Vertical(1, row, possible, nullptr);
@@ -312,7 +315,11 @@ size_t Renderer::MoveCost(const Cursor& from, int row, int column) const {
 }
 
 void Renderer::AppendMove(std::string& out, const Cursor& from, int row, int column) const {
-  Way way = CheapestMove(from, row, column);
+  AppendWay(out, CheapestMove(from, row, column), from, row, column);
+}
+
+void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row,
+                         int column) const {
   bool possible = true;
   switch (way.kind) {
     case Way::None:
@@ -378,12 +385,16 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
 // Writes the changed cells dirty[begin] to dirty[end - 1] of the row in runs. Two changed
 // cells go into one run when writing the cells between them again is no dearer than the
 // move from one to the other; both ways end at the same place, so this choice is the
-// cheapest one gap by gap.
+// cheapest one gap by gap. Every move takes a byte at least: a run goes on over a gap of
+// one cell, or none, without weighing the move.
 void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
                          size_t begin, size_t end, int row) const {
   size_t i = begin;
+  std::optional<Way> ahead;  // the move to the next run, when weighed already
   while (i < end) {
     int first = dirty[i];
+    Way toFirst = ahead ? *ahead : CheapestMove(frame.cursor, row, first);
+    ahead.reset();
     int last = first;
     for (++i; i < end; ++i) {
       int next = dirty[i];
@@ -393,10 +404,17 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
         gap = known ? gap + GlyphAt(screen, row, column).size() : kImpossible;
       }
       // A gap with a cell that cannot be written again is always moved over.
-      if (gap >= kImpossible || gap > MoveCost(AfterWriting(row, last), row, next)) break;
+      if (gap >= kImpossible) break;
+      if (gap > 1) {
+        Way move = CheapestMove(AfterWriting(row, last), row, next);
+        if (gap > move.cost) {
+          ahead = move;
+          break;
+        }
+      }
       last = next;
     }
-    AppendMove(frame.bytes, frame.cursor, row, first);
+    AppendWay(frame.bytes, toFirst, frame.cursor, row, first);
     for (int column = first; column <= last; ++column) frame.bytes += GlyphAt(screen, row, column);
     frame.cursor = AfterWriting(row, last);
   }

@@ -81,8 +81,9 @@ class Renderer : public Display {
   };
   Way CheapestMove(const Cursor& from, int row, int column) const;
   size_t MoveCost(const Cursor& from, int row, int column) const;
-  // Appends the bytes of the cheapest way.
+  // Appends the bytes of the cheapest way, or of the way given (weighed for that move).
   void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
+  void AppendWay(std::string& out, Way way, const Cursor& from, int row, int column) const;
   // The relative move by n (1 to longestMove_) in a direction; empty when the terminal
   // has none.
   enum Direction { Right, Left, Down, Up };
@@ -142,11 +143,12 @@ class Renderer : public Display {
   bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
-  // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
-  // the terminal's size is taken. Weighing one cursor move looks at several of them:
-  // composed anew each time, they made the start until the first frame slower by
-  // about a tenth.
-  std::vector<std::string> moves_;
+  // The relative moves by 1 to longestMove_ in each direction, Right first, each composed
+  // when first asked for. Weighing one cursor move looks at several of them: composed
+  // anew each time, they made the start until the first frame slower by about a tenth;
+  // the first frame asks for few of them.
+  mutable std::vector<std::string> moves_;
+  mutable std::vector<bool> composed_;
   int longestMove_ = 0;
 };
 

@@ -98,6 +98,7 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(const char* name,
   d->term_ = cur_term;
   d->clear_ = StringCapability("clear");
   d->cup_ = StringCapability("cup");
+  d->ansiCup_ = d->cup_ == "\x1b[%i%p1%d;%p2%dH";
   d->home_ = StringCapability("home");
   d->cr_ = StringCapability("cr");
   d->cuf1_ = StringCapability("cuf1");
@@ -146,6 +147,23 @@ std::string TerminfoDescription::Step(const std::string& one, const std::string&
 
 std::string TerminfoDescription::CursorAddress(int row, int column) const {
   return WithParameters(cup_, row - 1, column - 1);
+}
+
+namespace {
+
+size_t DecimalDigits(int n) {
+  size_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+// The ANSI cup's length follows from the digits of the row and the column; it is asked
+// for every move weighed, far more often than a cup is sent.
+size_t TerminfoDescription::CursorAddressLength(int row, int column) const {
+  if (ansiCup_ && row >= 1 && column >= 1) return 4 + DecimalDigits(row) + DecimalDigits(column);
+  return CursorAddress(row, column).size();
 }
 
 std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, n); }

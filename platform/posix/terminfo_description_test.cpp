@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "gtest/gtest.h"
 
 namespace z27::posix {
@@ -77,6 +79,21 @@ TEST_F(TerminfoDescriptionTest, PaddingIsRemovedAndMissingCapabilitiesAreEmpty) 
   EXPECT_EQ(d->CursorShapeString(CursorShape::Block), "");
   EXPECT_EQ(d->EraseCharacters(3), "");
   EXPECT_EQ(TerminfoDescription::Load("no-such-terminal-z27", slave_, false), nullptr);
+}
+
+// The length the renderer weighs a cup by is that of the cup it sends: worked out from
+// the digits for the ANSI cup (vt100's once its padding is removed), taken from the
+// string for others (vt52's), 0 without cup.
+TEST_F(TerminfoDescriptionTest, CursorAddressLengthIsThatOfTheCup) {
+  const std::pair<int, int> cells[] = {{1, 1}, {9, 9}, {10, 9}, {9, 10}, {25, 80}, {100, 1000}};
+  for (const char* type : {"xterm-256color", "vt100", "vt52", "dumb"}) {
+    auto d = TerminfoDescription::Load(type, slave_, false);
+    ASSERT_NE(d, nullptr) << type;
+    for (auto [row, column] : cells) {
+      EXPECT_EQ(d->CursorAddressLength(row, column), d->CursorAddress(row, column).size())
+          << type << " " << row << ";" << column;
+    }
+  }
 }
 
 TEST_F(TerminfoDescriptionTest, CursorAddressingKeypadModeAndSize) {
