@@ -191,8 +191,12 @@ std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
   return {};
 }
 
+// The database is asked of the current terminal: this one is made current for the
+// lookup only when another one is.
 std::string TerminfoDescription::KeyString(std::string_view name) const {
-  TERMINAL* previous = set_curterm(static_cast<TERMINAL*>(term_));
+  TERMINAL* mine = static_cast<TERMINAL*>(term_);
+  if (cur_term == mine) return StringCapability(std::string(name).c_str());
+  TERMINAL* previous = set_curterm(mine);
   std::string value = StringCapability(std::string(name).c_str());
   set_curterm(previous);
   return value;

@@ -96,6 +96,22 @@ TEST_F(TerminfoDescriptionTest, CursorAddressLengthIsThatOfTheCup) {
   }
 }
 
+// Each description answers key strings of its own terminal, whichever was loaded last.
+TEST_F(TerminfoDescriptionTest, KeyStringsOfEachLoadedTerminal) {
+  auto xterm = TerminfoDescription::Load("xterm-256color", slave_, true);
+  auto vt52 = TerminfoDescription::Load("vt52", slave_, false);
+  ASSERT_NE(xterm, nullptr);
+  ASSERT_NE(vt52, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(xterm->KeyString("kcuu1"), "\x1bOA");
+    EXPECT_EQ(vt52->KeyString("kcuu1"), "\x1b" "A");
+    EXPECT_EQ(vt52->KeyString("kf1"), "\x1bP");
+    EXPECT_EQ(xterm->KeyString("kf1"), "\x1bOP");
+    EXPECT_EQ(vt52->KeyString("khome"), "");
+    EXPECT_EQ(xterm->KeyString("khome"), "\x1bOH");
+  }
+}
+
 TEST_F(TerminfoDescriptionTest, CursorAddressingKeypadModeAndSize) {
   auto xterm = TerminfoDescription::Load("xterm-256color", slave_, true);
   ASSERT_NE(xterm, nullptr);
