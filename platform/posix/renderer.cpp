@@ -189,7 +189,8 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
   const Cell& wanted = screen.At(row, column);
   if (wanted == kUnknownCell || Protected(row, column)) return false;
   const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
-  return there == kUnknownCell || glyphs_[wanted.code] != glyphs_[there.code];
+  if (there == kUnknownCell) return true;
+  return wanted.code != there.code && glyphs_[wanted.code] != glyphs_[there.code];
 }
 
 bool Renderer::Blank(const Cell& cell) const {
@@ -278,35 +279,50 @@ size_t Renderer::Vertical(int from, int to, bool& possible, std::string* out) co
   return step.size();
 }
 
+// Along a row, from column `from` to column `to`: no fewer bytes than Across takes (each
+// cell written again takes a byte at least), found without looking at the cells.
+size_t Renderer::LeastAcross(int from, int to) const {
+  if (to == from) return 0;
+  if (to < from) return Relative(Left, from - to).size();
+  const std::string& step = Relative(Right, to - from);
+  size_t cells = static_cast<size_t>(to - from);
+  return step.empty() ? cells : std::min(cells, step.size());
+}
+
 // The ways are compared by their lengths; only the way taken is then built. Of ways of
 // the same length the first in this order is taken: cup, home, cr, the relative moves.
-// Across and Vertical clear `possible` when the terminal lacks a string the way needs.
+// They are weighed from the last to the first, so that a way replaces the best so far
+// at the same length; a way that cannot be shorter than the best so far (by its least
+// length: the strings without the cells) is not weighed any further. Across and
+// Vertical clear `possible` when the terminal lacks a string the way needs.
 Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) const {
   Way best;
   if (from.state == Cursor::Known && from.row == row && from.column == column) return best;
-  auto consider = [&best](Way::Kind kind, size_t cost, bool possible) {
-    if (possible && (best.kind == Way::None || cost < best.cost)) best = Way{kind, cost};
-  };
-  size_t address = description_.CursorAddressLength(row, column);
-  consider(Way::Address, address, address > 0);
+  auto better = [&best](size_t cost) { return best.kind == Way::None || cost <= best.cost; };
+  if (from.state != Cursor::Unknown) {
+    bool possible = true;
+    size_t vertical = Vertical(from.row, row, possible, nullptr);
+    if (from.state == Cursor::Known && possible) {
+      bool relative = true;
+      size_t cost = vertical + Across(row, from.column, column, relative, nullptr);
+      if (relative) best = Way{Way::Relative, cost};
+    }
+    if (!carriageReturn_.empty() && possible &&
+        better(carriageReturn_.size() + vertical + LeastAcross(1, column))) {
+      size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, possible, nullptr);
+      if (possible && better(cost)) best = Way{Way::Return, cost};
+    }
+  }
   if (!home_.empty()) {
     bool possible = true;
-    size_t cost = home_.size() + Vertical(1, row, possible, nullptr);
-    cost += Across(row, 1, column, possible, nullptr);
-    consider(Way::Home, cost, possible);
+    size_t down = home_.size() + Vertical(1, row, possible, nullptr);
+    if (possible && better(down + LeastAcross(1, column))) {
+      size_t cost = down + Across(row, 1, column, possible, nullptr);
+      if (possible && better(cost)) best = Way{Way::Home, cost};
+    }
   }
-  if (from.state == Cursor::Unknown) return best;
-  bool possible = true;
-  size_t vertical = Vertical(from.row, row, possible, nullptr);
-  if (!carriageReturn_.empty()) {
-    bool fromStart = possible;
-    size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, fromStart, nullptr);
-    consider(Way::Return, cost, fromStart);
-  }
-  if (from.state == Cursor::Known) {
-    size_t cost = vertical + Across(row, from.column, column, possible, nullptr);
-    consider(Way::Relative, cost, possible);
-  }
+  size_t address = description_.CursorAddressLength(row, column);
+  if (address > 0 && better(address)) best = Way{Way::Address, address};
   return best;
 }
 
@@ -357,8 +373,11 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
+  // A cell the same as the one shown is not dirty: unknown and to stay so, or showing
+  // its glyph.
   std::vector<int> dirty;
   for (int column = 1; column <= columns_; ++column) {
+    if (wanted[column - 1] == there[column - 1]) continue;
     if (Dirty(screen, shown, row, column)) dirty.push_back(column);
   }
   if (dirty.empty()) return;

@@ -91,6 +91,7 @@ class Renderer : public Display {
   std::string DescribedMove(Direction direction, int n) const;
   std::string ComposeRelative(Direction direction, int n, const std::string& one) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
+  size_t LeastAcross(int from, int to) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
