@@ -72,13 +72,7 @@ std::string Renderer::ComposeRelative(Direction direction, int n, const std::str
 
 const std::string& Renderer::Relative(Direction direction, int n) const {
   assert(n >= 1 && n <= longestMove_);
-  size_t at = static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1);
-  if (!composed_[at]) {
-    moves_[at] = n == 1 ? DescribedMove(direction, 1)
-                        : ComposeRelative(direction, n, Relative(direction, 1));
-    composed_[at] = true;
-  }
-  return moves_[at];
+  return moves_[static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1)];
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -171,8 +165,11 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   // A move goes at most across the model's columns (from just after the last one) or
   // its rows (from just below the last one, after a wrap).
   longestMove_ = std::max(rows_, columns_) + 1;
-  moves_.assign(static_cast<size_t>(4 * longestMove_), std::string());
-  composed_.assign(moves_.size(), false);
+  moves_.clear();
+  for (Direction direction : {Right, Left, Down, Up}) {
+    const std::string one = DescribedMove(direction, 1);
+    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n, one));
+  }
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};

@@ -144,12 +144,12 @@ class Renderer : public Display {
   bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
-  // The relative moves by 1 to longestMove_ in each direction, Right first, each composed
-  // when first asked for. Weighing one cursor move looks at several of them: composed
-  // anew each time, they made the start until the first frame slower by about a tenth;
-  // the first frame asks for few of them.
-  mutable std::vector<std::string> moves_;
-  mutable std::vector<bool> composed_;
+  // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
+  // the terminal's size is taken. Weighing one cursor move looks at several of them:
+  // composed anew each time, they made the start until the first frame slower by
+  // about a tenth. Composed each when first asked for, the start was 3 % quicker: too
+  // little for a deferral.
+  std::vector<std::string> moves_;
   int longestMove_ = 0;
 };
 
