@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
 """Start-up: the time from the program's start until its menu is complete on the screen,
 and its peak memory while it waits for a key, beside an ideal program that draws the
-same frame in one write (bench/startup_ideal.cpp), in the same run.
+same frame in one write (bench/startup_ideal.cpp) and the floor, a static program that
+does the least a course selector must do before its menu is visible
+(bench/startup_floor.cpp), in the same run.
 
 Both run on a pseudo-terminal of their own (80 x 25, TERM=xterm-256color, LANG=C.UTF-8)
 in a game directory of 100 courses, started with posix_spawn. Every byte they write is
 time-stamped as it is read from the terminal and replayed afterwards into a terminal
 emulator (pyte, Debian's python3-pyte): the menu is complete at the last moment the
 emulated screen changed. The ideal program draws the frame that Z27 drew in a first
-run, which is not counted. The runs of the two alternate; the figures are medians, and
-the ratio is the one to quote (the machines are shared and noisy).
+run, which is not counted. The programs run in turn, each round in another order; the
+times are medians, and the ratios, the ones to quote (the machines are shared and
+noisy), are medians of the rounds' ratios. --before gives another build of Z27 to run in
+the same rounds (z27 / before: the change's figure). Pin the run to one core
+(taskset -c N) for before-and-after figures.
 
 Also shown: the frame's bytes and, when strace is installed, the number of write calls
 that drew it.
 
-Targets: at most 1.5 times the ideal program's time; at most 1.8 MiB peak memory.
+Targets: at most 1.05 times the floor's time; at most 1.15 MiB peak memory.
 Usage: bench/startup.py [path/to/z27] [--runs N] [--ideal path/to/startup_ideal]
+                        [--before path/to/other/z27]
 """
 
 import argparse
@@ -48,8 +54,8 @@ COURSES = 100
 QUIET = 0.25  # seconds without output: the program waits for a key
 CAP = 10.0  # seconds: the bound of every wait
 LAST_ENTRY = "%d - C%04d" % (COURSES, COURSES)
-TIME_TARGET = 1.5
-MEMORY_TARGET_MIB = 1.8
+TIME_TARGET = 1.05  # x the floor
+MEMORY_TARGET_MIB = 1.15
 now = time.perf_counter
 
 
@@ -174,6 +180,14 @@ def ideal_program(z27, work):
     return out
 
 
+def floor_program(z27, work):
+    """The floor, linked statically as the program is."""
+    out = os.path.join(work, "startup_floor")
+    subprocess.run([os.environ.get("CXX", "c++"), "-O2", "-static", "-o", out,
+                    os.path.join(ROOT, "bench", "startup_floor.cpp"), "-ltinfo"], check=True)
+    return out
+
+
 def quartiles(values):
     q = statistics.quantiles(values, n=4)
     return q[0], q[2]
@@ -184,6 +198,7 @@ def main():
     ap.add_argument("z27", nargs="?", default=os.path.join(ROOT, "build", "z27"))
     ap.add_argument("--runs", type=int, default=21)
     ap.add_argument("--ideal", help="the ideal program (default: built beside z27, else compiled)")
+    ap.add_argument("--before", help="another build of z27, run in the same rounds")
     a = ap.parse_args()
     z27 = os.path.abspath(a.z27)
     work = tempfile.mkdtemp(prefix="z27-startup-")
@@ -204,11 +219,18 @@ def main():
         with open(frame_file, "wb") as f:
             f.write(frame)
 
-        programs = [("ideal", [ideal, frame_file]), ("z27", [z27])]
+        programs = [("ideal", [ideal, frame_file]), ("floor", [floor_program(z27, work)]),
+                    ("z27", [z27])]
+        if a.before:
+            programs.append(("before", [os.path.abspath(a.before)]))
         times = {name: [] for name, _ in programs}
         peaks = {name: [] for name, _ in programs}
         for i in range(a.runs):
-            for name, argv in programs[i % 2:] + programs[:i % 2]:
+            k = i % len(programs)
+            order = programs[k:] + programs[:k]
+            if (i // len(programs)) % 2:
+                order.reverse()
+            for name, argv in order:
                 start, chunks, peak = run_once(argv, game, env)
                 done, _ = complete_at(chunks)
                 if done is None:
@@ -217,21 +239,25 @@ def main():
                 peaks[name].append(peak)
         writes = frame_writes([z27], game, env)
 
-        reference = statistics.median(times["ideal"])
-        print("%d runs, %dx%d, TERM=xterm-256color, LANG=C.UTF-8, %d courses; medians (p25-p75)"
+        def ratio(name, of="z27"):
+            return statistics.median(a / b for a, b in zip(times[of], times[name]))
+
+        print("%d rounds, %dx%d, TERM=xterm-256color, LANG=C.UTF-8, %d courses; medians (p25-p75)"
               % (a.runs, COLUMNS, ROWS, COURSES))
-        print("| program | start -> menu complete ms | x ideal | peak RSS KiB |")
-        print("|---|---|---|---|")
+        print("| program | start -> menu complete ms | x ideal | x floor | peak RSS KiB |")
+        print("|---|---|---|---|---|")
         for name, _ in programs:
             m = statistics.median(times[name])
             q = quartiles(times[name])
-            print("| %s | %.2f (%.2f-%.2f) | %.2f | %d |" % (
-                name, m, q[0], q[1], m / reference, statistics.median(peaks[name])))
-        ratio = statistics.median(times["z27"]) / reference
+            print("| %s | %.2f (%.2f-%.2f) | %.2f | %.2f | %d |" % (
+                name, m, q[0], q[1], ratio("ideal", name), ratio("floor", name),
+                statistics.median(peaks[name])))
         peak_mib = max(peaks["z27"]) / 1024.0
+        if a.before:
+            print("z27 / before: %.3f" % ratio("before"))
         print("first frame: %d bytes in %s write call(s)" % (len(frame), "?" if writes is None else writes))
-        print("start -> menu complete: %.2f x ideal (target <= %.2f) %s"
-              % (ratio, TIME_TARGET, "PASS" if ratio <= TIME_TARGET else "FAIL"))
+        print("start -> menu complete: z27 / floor %.3f (target <= %.2f) %s"
+              % (ratio("floor"), TIME_TARGET, "PASS" if ratio("floor") <= TIME_TARGET else "FAIL"))
         print("peak memory while waiting for a key: %.2f MiB (target <= %.2f MiB) %s"
               % (peak_mib, MEMORY_TARGET_MIB, "PASS" if peak_mib <= MEMORY_TARGET_MIB else "FAIL"))
     finally:

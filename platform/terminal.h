@@ -11,6 +11,7 @@
 // it. Each platform implements it in its own folder; tests use doubles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ class TerminalDescription {
 
   virtual std::string ClearScreen() const = 0;                         // clear (cursor home)
   virtual std::string CursorAddress(int row, int column) const = 0;    // cup
+  // CursorAddress(row, column).size(), for weighing a move without building it.
+  virtual size_t CursorAddressLength(int row, int column) const {
+    return CursorAddress(row, column).size();
+  }
   virtual std::string CursorHome() const = 0;                          // home
   virtual std::string CarriageReturn() const = 0;                      // cr
   virtual std::string CursorRight(int n) const = 0;                    // cuf, or cuf1 when n is 1

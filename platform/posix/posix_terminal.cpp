@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/posix/terminal_guard.h"
@@ -155,10 +154,20 @@ class PositionAnswer {
   }
   const std::string& Pending() const { return pending_; }
   void Reset() { pending_.clear(); }
+  // REQUIRES: Feed gave Complete. The answer is then ESC [ digits ; digits R, with no
+  // more digits than an int holds; it is read here by hand, since a scanf would bring
+  // the C library's whole scanning and number parsing into the program.
   TerminalPosition Position() const {
-    int row = 0, column = 0;
-    std::sscanf(pending_.c_str(), "\x1b[%d;%dR", &row, &column);
-    return TerminalPosition{row, column};
+    TerminalPosition position{0, 0};
+    int* number = &position.row;
+    for (size_t i = 2; pending_[i] != 'R'; ++i) {
+      if (pending_[i] == ';') {
+        number = &position.column;
+      } else {
+        *number = *number * 10 + (pending_[i] - '0');
+      }
+    }
+    return position;
   }
 
  private:

@@ -229,8 +229,20 @@ TEST_F(PosixTerminalTest, CursorPositionQueryKeepsTheKeysAroundTheAnswer) {
       {"\x1b[A\x1b[1;80R", TerminalPosition{1, 80}, "\x1b[A"},
       {"\x1b\x1b[2;3R", TerminalPosition{2, 3}, "\x1b"},
       {"\x1b[1;5D\x1b[24;1R", TerminalPosition{24, 1}, "\x1b[1;5D"},
+      {"\x1b[0024;0080R", TerminalPosition{24, 80}, ""},
+      {"\x1b[1234;56789R", TerminalPosition{1234, 56789}, ""},
+      {"\x1b[0;0R", TerminalPosition{0, 0}, ""},
       {"ab", std::nullopt, "ab"},
       {"\x1b[3;", std::nullopt, "\x1b[3;"},
+      // Not answers: kept whole as typed keys.
+      {"\x1b[;5R", std::nullopt, "\x1b[;5R"},
+      {"\x1b[5;R", std::nullopt, "\x1b[5;R"},
+      {"\x1b[5R", std::nullopt, "\x1b[5R"},
+      {"\x1b[1;2;3R", std::nullopt, "\x1b[1;2;3R"},
+      {"\x1b[1 ;2R", std::nullopt, "\x1b[1 ;2R"},
+      {"\x1b[+1;2R", std::nullopt, "\x1b[+1;2R"},
+      // More digits than a row and a column take.
+      {"\x1b[12345;678901R", std::nullopt, "\x1b[12345;678901R"},
   };
   for (const Case& c : cases) {
     PosixTerminal terminal(slave_, slave_, -1);

@@ -186,7 +186,8 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
   const Cell& wanted = screen.At(row, column);
   if (wanted == kUnknownCell || Protected(row, column)) return false;
   const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
-  return there == kUnknownCell || glyphs_[wanted.code] != glyphs_[there.code];
+  if (there == kUnknownCell) return true;
+  return wanted.code != there.code && glyphs_[wanted.code] != glyphs_[there.code];
 }
 
 bool Renderer::Blank(const Cell& cell) const {
@@ -275,35 +276,50 @@ size_t Renderer::Vertical(int from, int to, bool& possible, std::string* out) co
   return step.size();
 }
 
+// Along a row, from column `from` to column `to`: no fewer bytes than Across takes (each
+// cell written again takes a byte at least), found without looking at the cells.
+size_t Renderer::LeastAcross(int from, int to) const {
+  if (to == from) return 0;
+  if (to < from) return Relative(Left, from - to).size();
+  const std::string& step = Relative(Right, to - from);
+  size_t cells = static_cast<size_t>(to - from);
+  return step.empty() ? cells : std::min(cells, step.size());
+}
+
 // The ways are compared by their lengths; only the way taken is then built. Of ways of
 // the same length the first in this order is taken: cup, home, cr, the relative moves.
-// Across and Vertical clear `possible` when the terminal lacks a string the way needs.
+// They are weighed from the last to the first, so that a way replaces the best so far
+// at the same length; a way that cannot be shorter than the best so far (by its least
+// length: the strings without the cells) is not weighed any further. Across and
+// Vertical clear `possible` when the terminal lacks a string the way needs.
 Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) const {
   Way best;
   if (from.state == Cursor::Known && from.row == row && from.column == column) return best;
-  auto consider = [&best](Way::Kind kind, size_t cost, bool possible) {
-    if (possible && (best.kind == Way::None || cost < best.cost)) best = Way{kind, cost};
-  };
-  std::string address = description_.CursorAddress(row, column);
-  consider(Way::Address, address.size(), !address.empty());
+  auto better = [&best](size_t cost) { return best.kind == Way::None || cost <= best.cost; };
+  if (from.state != Cursor::Unknown) {
+    bool possible = true;
+    size_t vertical = Vertical(from.row, row, possible, nullptr);
+    if (from.state == Cursor::Known && possible) {
+      bool relative = true;
+      size_t cost = vertical + Across(row, from.column, column, relative, nullptr);
+      if (relative) best = Way{Way::Relative, cost};
+    }
+    if (!carriageReturn_.empty() && possible &&
+        better(carriageReturn_.size() + vertical + LeastAcross(1, column))) {
+      size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, possible, nullptr);
+      if (possible && better(cost)) best = Way{Way::Return, cost};
+    }
+  }
   if (!home_.empty()) {
     bool possible = true;
-    size_t cost = home_.size() + Vertical(1, row, possible, nullptr);
-    cost += Across(row, 1, column, possible, nullptr);
-    consider(Way::Home, cost, possible);
+    size_t down = home_.size() + Vertical(1, row, possible, nullptr);
+    if (possible && better(down + LeastAcross(1, column))) {
+      size_t cost = down + Across(row, 1, column, possible, nullptr);
+      if (possible && better(cost)) best = Way{Way::Home, cost};
+    }
   }
-  if (from.state == Cursor::Unknown) return best;
-  bool possible = true;
-  size_t vertical = Vertical(from.row, row, possible, nullptr);
-  if (!carriageReturn_.empty()) {
-    bool fromStart = possible;
-    size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, fromStart, nullptr);
-    consider(Way::Return, cost, fromStart);
-  }
-  if (from.state == Cursor::Known) {
-    size_t cost = vertical + Across(row, from.column, column, possible, nullptr);
-    consider(Way::Relative, cost, possible);
-  }
+  size_t address = description_.CursorAddressLength(row, column);
+  if (address > 0 && better(address)) best = Way{Way::Address, address};
   return best;
 }
 
@@ -312,7 +328,11 @@ size_t Renderer::MoveCost(const Cursor& from, int row, int column) const {
 }
 
 void Renderer::AppendMove(std::string& out, const Cursor& from, int row, int column) const {
-  Way way = CheapestMove(from, row, column);
+  AppendWay(out, CheapestMove(from, row, column), from, row, column);
+}
+
+void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row,
+                         int column) const {
   bool possible = true;
   switch (way.kind) {
     case Way::None:
@@ -350,8 +370,11 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
+  // A cell the same as the one shown is not dirty: unknown and to stay so, or showing
+  // its glyph.
   std::vector<int> dirty;
   for (int column = 1; column <= columns_; ++column) {
+    if (wanted[column - 1] == there[column - 1]) continue;
     if (Dirty(screen, shown, row, column)) dirty.push_back(column);
   }
   if (dirty.empty()) return;
@@ -378,12 +401,16 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
 // Writes the changed cells dirty[begin] to dirty[end - 1] of the row in runs. Two changed
 // cells go into one run when writing the cells between them again is no dearer than the
 // move from one to the other; both ways end at the same place, so this choice is the
-// cheapest one gap by gap.
+// cheapest one gap by gap. Every move takes a byte at least: a run goes on over a gap of
+// one cell, or none, without weighing the move.
 void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
                          size_t begin, size_t end, int row) const {
   size_t i = begin;
+  std::optional<Way> ahead;  // the move to the next run, when weighed already
   while (i < end) {
     int first = dirty[i];
+    Way toFirst = ahead ? *ahead : CheapestMove(frame.cursor, row, first);
+    ahead.reset();
     int last = first;
     for (++i; i < end; ++i) {
       int next = dirty[i];
@@ -393,10 +420,17 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
         gap = known ? gap + GlyphAt(screen, row, column).size() : kImpossible;
       }
       // A gap with a cell that cannot be written again is always moved over.
-      if (gap >= kImpossible || gap > MoveCost(AfterWriting(row, last), row, next)) break;
+      if (gap >= kImpossible) break;
+      if (gap > 1) {
+        Way move = CheapestMove(AfterWriting(row, last), row, next);
+        if (gap > move.cost) {
+          ahead = move;
+          break;
+        }
+      }
       last = next;
     }
-    AppendMove(frame.bytes, frame.cursor, row, first);
+    AppendWay(frame.bytes, toFirst, frame.cursor, row, first);
     for (int column = first; column <= last; ++column) frame.bytes += GlyphAt(screen, row, column);
     frame.cursor = AfterWriting(row, last);
   }

@@ -81,8 +81,9 @@ class Renderer : public Display {
   };
   Way CheapestMove(const Cursor& from, int row, int column) const;
   size_t MoveCost(const Cursor& from, int row, int column) const;
-  // Appends the bytes of the cheapest way.
+  // Appends the bytes of the cheapest way, or of the way given (weighed for that move).
   void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
+  void AppendWay(std::string& out, Way way, const Cursor& from, int row, int column) const;
   // The relative move by n (1 to longestMove_) in a direction; empty when the terminal
   // has none.
   enum Direction { Right, Left, Down, Up };
@@ -90,6 +91,7 @@ class Renderer : public Display {
   std::string DescribedMove(Direction direction, int n) const;
   std::string ComposeRelative(Direction direction, int n, const std::string& one) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
+  size_t LeastAcross(int from, int to) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
@@ -145,7 +147,8 @@ class Renderer : public Display {
   // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
   // the terminal's size is taken. Weighing one cursor move looks at several of them:
   // composed anew each time, they made the start until the first frame slower by
-  // about a tenth.
+  // about a tenth. Composed each when first asked for, the start was 3 % quicker: too
+  // little for a deferral.
   std::vector<std::string> moves_;
   int longestMove_ = 0;
 };

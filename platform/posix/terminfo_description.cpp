@@ -105,6 +105,7 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   d->term_ = cur_term;
   d->clear_ = StringCapability("clear");
   d->cup_ = StringCapability("cup");
+  d->ansiCup_ = d->cup_ == "\x1b[%i%p1%d;%p2%dH";
   d->home_ = StringCapability("home");
   d->cr_ = StringCapability("cr");
   d->cuf1_ = StringCapability("cuf1");
@@ -155,6 +156,23 @@ std::string TerminfoDescription::CursorAddress(int row, int column) const {
   return WithParameters(cup_, row - 1, column - 1);
 }
 
+namespace {
+
+size_t DecimalDigits(int n) {
+  size_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+// The ANSI cup's length follows from the digits of the row and the column; it is asked
+// for every move weighed, far more often than a cup is sent.
+size_t TerminfoDescription::CursorAddressLength(int row, int column) const {
+  if (ansiCup_ && row >= 1 && column >= 1) return 4 + DecimalDigits(row) + DecimalDigits(column);
+  return CursorAddress(row, column).size();
+}
+
 std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, n); }
 std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, n); }
 std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, n); }
@@ -180,8 +198,12 @@ std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
   return {};
 }
 
+// The database is asked of the current terminal: this one is made current for the
+// lookup only when another one is.
 std::string TerminfoDescription::KeyString(std::string_view name) const {
-  TERMINAL* previous = set_curterm(static_cast<TERMINAL*>(term_));
+  TERMINAL* mine = static_cast<TERMINAL*>(term_);
+  if (cur_term == mine) return StringCapability(std::string(name).c_str());
+  TERMINAL* previous = set_curterm(mine);
   std::string value = StringCapability(std::string(name).c_str());
   set_curterm(previous);
   return value;

@@ -34,6 +34,7 @@ class TerminfoDescription : public TerminalDescription {
 
   std::string ClearScreen() const override { return clear_; }
   std::string CursorAddress(int row, int column) const override;
+  size_t CursorAddressLength(int row, int column) const override;
   std::string CursorHome() const override { return home_; }
   std::string CarriageReturn() const override { return cr_; }
   std::string CursorRight(int n) const override;
@@ -80,6 +81,7 @@ class TerminfoDescription : public TerminalDescription {
   std::string clear_, cup_, home_, cr_, cuf1_, cuf_, cub1_, cub_, cud1_, cud_, cuu1_, cuu_;
   std::string el_, ech_, csr_, ind_, indn_, civis_, cnorm_, ss_, se_, sgr0_, bel_;
   std::string smkx_, rmkx_;
+  bool ansiCup_ = false;  // cup is ESC [ row ; column H, the rows and columns from 1
   bool am_ = false;
   bool xenl_ = false;
   int lines_ = 0;

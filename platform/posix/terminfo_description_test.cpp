@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "gtest/gtest.h"
 
 namespace z27::posix {
@@ -91,6 +93,37 @@ TEST_F(TerminfoDescriptionTest, PaddingIsRemovedAndMissingCapabilitiesAreEmpty) 
   EXPECT_EQ(d->CursorShapeString(CursorShape::Block), "");
   EXPECT_EQ(d->EraseCharacters(3), "");
   EXPECT_EQ(TerminfoDescription::Load("no-such-terminal-z27", slave_, false), nullptr);
+}
+
+// The length the renderer weighs a cup by is that of the cup it sends: worked out from
+// the digits for the ANSI cup (vt100's once its padding is removed), taken from the
+// string for others (vt52's), 0 without cup.
+TEST_F(TerminfoDescriptionTest, CursorAddressLengthIsThatOfTheCup) {
+  const std::pair<int, int> cells[] = {{1, 1}, {9, 9}, {10, 9}, {9, 10}, {25, 80}, {100, 1000}};
+  for (const char* type : {"xterm-256color", "vt100", "vt52", "dumb"}) {
+    auto d = TerminfoDescription::Load(type, slave_, false);
+    ASSERT_NE(d, nullptr) << type;
+    for (auto [row, column] : cells) {
+      EXPECT_EQ(d->CursorAddressLength(row, column), d->CursorAddress(row, column).size())
+          << type << " " << row << ";" << column;
+    }
+  }
+}
+
+// Each description answers key strings of its own terminal, whichever was loaded last.
+TEST_F(TerminfoDescriptionTest, KeyStringsOfEachLoadedTerminal) {
+  auto xterm = TerminfoDescription::Load("xterm-256color", slave_, true);
+  auto vt52 = TerminfoDescription::Load("vt52", slave_, false);
+  ASSERT_NE(xterm, nullptr);
+  ASSERT_NE(vt52, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(xterm->KeyString("kcuu1"), "\x1bOA");
+    EXPECT_EQ(vt52->KeyString("kcuu1"), "\x1b" "A");
+    EXPECT_EQ(vt52->KeyString("kf1"), "\x1bP");
+    EXPECT_EQ(xterm->KeyString("kf1"), "\x1bOP");
+    EXPECT_EQ(vt52->KeyString("khome"), "");
+    EXPECT_EQ(xterm->KeyString("khome"), "\x1bOH");
+  }
 }
 
 TEST_F(TerminfoDescriptionTest, CursorAddressingKeypadModeAndSize) {
