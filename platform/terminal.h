@@ -93,8 +93,8 @@ class TerminalDescription {
  public:
   virtual ~TerminalDescription() = default;
 
-  virtual std::string ClearScreen() const = 0;                         // clear (cursor home)
-  virtual std::string CursorAddress(int row, int column) const = 0;    // cup
+  virtual std::string ClearScreen() const = 0;                       // clear (cursor home)
+  virtual std::string CursorAddress(int row, int column) const = 0;  // cup
   // CursorAddress(row, column).size(), for weighing a move without building it.
   virtual size_t CursorAddressLength(int row, int column) const {
     return CursorAddress(row, column).size();

@@ -331,8 +331,7 @@ void Renderer::AppendMove(std::string& out, const Cursor& from, int row, int col
   AppendWay(out, CheapestMove(from, row, column), from, row, column);
 }
 
-void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row,
-                         int column) const {
+void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row, int column) const {
   bool possible = true;
   switch (way.kind) {
     case Way::None:
