@@ -1,8 +1,8 @@
-// The menu screen: banner, title, rule and the numbered courses, five to a row.
+#include "app/course_menu.h"
+
 #include <algorithm>
 #include <string_view>
 
-#include "app/course_selection.h"
 #include "services/console/text_console.h"
 
 namespace z27 {
@@ -21,8 +21,7 @@ static_assert(kCellFormat.size() == 16);
 
 }  // namespace
 
-void CourseSelection::ShowCourseMenu(const CourseTable& table) {
-  TextConsole& console = services_.console;
+void ShowCourseMenu(const CourseTable& table, TextConsole& console) {
   console.ClearScreen();
   console.TabToColumn(15);
   console.PrintText("");

@@ -1,13 +1,98 @@
-// ScanCourses with its stages: the collection (discovery.cpp), then the padding and
-// deactivation of the names, then their order.
-#include "app/course_names.h"
+#include "app/course_scan.h"
 
 #include <algorithm>
 
-#include "app/course_selection.h"
+#include "services/console/text_console.h"
+#include "services/files/directory_search.h"
 #include "services/files/file_renamer.h"
 
 namespace z27 {
+namespace {
+
+constexpr uint8_t kOrdinaryFiles = 0;
+constexpr int kTableSlots = 100;
+
+void PrintLine(TextConsole& console, const char* text) {
+  console.PrintText(text);
+  console.EndLine();
+}
+
+// Renames the active course to its inactive name. The search delivers one name for
+// files whose names differ in letter case alone; such a twin is an active course too
+// and is renamed the same way, which the system refuses with "File already exists",
+// since its inactive name is now taken: no file stays active unseen.
+void Deactivate(const std::string& padded, FileRenamer& renamer) {
+  renamer.RenameFile(padded, InactiveCourse(padded));
+  while (renamer.OrdinaryFileExists(padded)) renamer.RenameFile(padded, InactiveCourse(padded));
+}
+
+}  // namespace
+
+bool CheckGamePresent(DirectorySearch& search, TextConsole& console) {
+  // Only the game's existence matters, not its name.
+  if (search.FindFirstEntry("GOLF.*", kOrdinaryFiles) == 0) return true;
+  PrintLine(console, "");
+  PrintLine(console, "No GOLF.EXE file was found, this program must be run in");
+  PrintLine(console, "the directory that contains GOLF.EXE and the courses.");
+  PrintLine(console, "");
+  return false;
+}
+
+std::optional<CourseTable> ScanCourses(DirectorySearch& search, FileRenamer& renamer,
+                                       TextConsole& console) {
+  std::optional<CourseTable> table = CollectCourseNames(search, console);
+  if (table) {
+    NormaliseCourseNames(*table, renamer);
+    SortCourseNames(*table);
+  }
+  return table;
+}
+
+std::optional<CourseTable> CollectCourseNames(DirectorySearch& search, TextConsole& console) {
+  if (search.FindFirstEntry("*.Z2?", kOrdinaryFiles) != 0) {
+    PrintLine(console, "No ZAVO-27 courses were found, this program must be run in");
+    PrintLine(console, "the directory that contains the .Z20 or Z27 courses.");
+    return std::nullopt;
+  }
+  CourseTable table;
+  table.slots[1] = search.GetEntryName();
+  int k = 2;
+  while (search.FindNextEntry() == 0) {
+    std::string name(search.GetEntryName());
+    if (k <= kTableSlots) {
+      table.slots[static_cast<size_t>(k)] = std::move(name);
+    } else if (ActiveCourse(PaddedCourseName(name))) {
+      // Not listed, but it must not stay active beside the course the user chooses;
+      // it is renamed once the search is over, after the listed courses.
+      table.surplusActive.push_back(std::move(name));
+    }
+    ++k;
+  }
+  console.EndLine();
+  table.courseCount = static_cast<int16_t>(std::min(k - 1, kTableSlots));
+  return table;
+}
+
+void NormaliseCourseNames(CourseTable& table, FileRenamer& renamer) {
+  for (int j = 1; j <= table.courseCount; ++j) {
+    std::string& slot = table.slots[static_cast<size_t>(j)];
+    slot = PaddedCourseName(slot);
+    if (ActiveCourse(slot)) {
+      Deactivate(slot, renamer);
+      slot = InactiveCourse(slot);
+    }
+  }
+  for (const std::string& name : table.surplusActive) Deactivate(PaddedCourseName(name), renamer);
+  table.surplusActive.clear();
+}
+
+void SortCourseNames(CourseTable& table) {
+  // Names compare byte by byte as unsigned codes, so the blanks of a short base sort
+  // before any character of a longer one. Equal names are the same text: any correct
+  // sort gives the same table.
+  auto first = table.slots.begin() + 1;
+  std::sort(first, first + table.courseCount);
+}
 
 std::string PaddedCourseName(std::string_view name) {
   size_t dot = name.find('.');
@@ -24,45 +109,5 @@ std::string PaddedCourseName(std::string_view name) {
 bool ActiveCourse(const std::string& padded) { return padded.compare(9, 3, "Z27") == 0; }
 
 std::string InactiveCourse(const std::string& padded) { return padded.substr(0, 8) + ".Z20"; }
-
-std::optional<CourseTable> CourseSelection::ScanCourses() {
-  std::optional<CourseTable> table = CollectCourseNames();
-  if (table) {
-    NormaliseCourseNames(*table);
-    SortCourseNames(*table);
-  }
-  return table;
-}
-
-void CourseSelection::NormaliseCourseNames(CourseTable& table) {
-  for (int j = 1; j <= table.courseCount; ++j) {
-    std::string& slot = table.slots[static_cast<size_t>(j)];
-    slot = PaddedCourseName(slot);
-    if (ActiveCourse(slot)) {
-      Deactivate(slot);
-      slot = InactiveCourse(slot);
-    }
-  }
-  for (const std::string& name : table.surplusActive) Deactivate(PaddedCourseName(name));
-  table.surplusActive.clear();
-}
-
-// Renames the active course to its inactive name. The search delivers one name for
-// files whose names differ in letter case alone; such a twin is an active course too
-// and is renamed the same way, which the system refuses with "File already exists",
-// since its inactive name is now taken: no file stays active unseen.
-void CourseSelection::Deactivate(const std::string& padded) {
-  FileRenamer& files = services_.files;
-  files.RenameFile(padded, InactiveCourse(padded));
-  while (files.OrdinaryFileExists(padded)) files.RenameFile(padded, InactiveCourse(padded));
-}
-
-void CourseSelection::SortCourseNames(CourseTable& table) {
-  // Names compare byte by byte as unsigned codes, so the blanks of a short base sort
-  // before any character of a longer one. Equal names are the same text: any correct
-  // sort gives the same table.
-  auto first = table.slots.begin() + 1;
-  std::sort(first, first + table.courseCount);
-}
 
 }  // namespace z27

@@ -1,5 +1,5 @@
-// Tests of the discovery and the scan of the courses over an in-memory directory.
-#include "app/course_names.h"
+// Tests of the game check and the scan of the courses over an in-memory directory.
+#include "app/course_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/course_selection.h"
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
 #include "services/files/directory_search.h"
@@ -66,14 +65,14 @@ class ScanTest : public ::testing::Test {
   MemoryFileSystem files;
   TestServices services{files};
   TextConsole& console = services.console;
-  CourseSelection selection{services.Get()};
 };
 
 TEST_F(ScanTest, TheGameUnderAnyExtensionPassesTheCheckSilently) {
   for (const char* game : {"GOLF.BAT", "GOLF.EXE", "GOLF", "golf.com"}) {
     files.entries.clear();
     files.Add("ABC.Z20").Add(game);
-    EXPECT_EQ(Outcome([&] { return selection.CheckGamePresent(); }), "returned") << game;
+    EXPECT_EQ(Outcome([&] { return CheckGamePresent(services.search, console); }), "returned")
+        << game;
   }
   EXPECT_EQ(Row(1), Line(""));
   EXPECT_EQ(console.Position().row, 1);
@@ -82,7 +81,7 @@ TEST_F(ScanTest, TheGameUnderAnyExtensionPassesTheCheckSilently) {
 
 TEST_F(ScanTest, WithoutTheGameTheMessageStandsOnRowsOneToFourAndTheRunEnds) {
   files.Add("GOLF", EntryKind::Directory).Add("ABC.Z27").Add("GOLFER.EXE");
-  EXPECT_EQ(Outcome([&] { return selection.CheckGamePresent(); }), "ended");
+  EXPECT_EQ(Outcome([&] { return CheckGamePresent(services.search, console); }), "ended");
   EXPECT_EQ(Row(1), Line(""));
   EXPECT_EQ(Row(2), Line("No GOLF.EXE file was found, this program must be run in"));
   EXPECT_EQ(Row(3), Line("the directory that contains GOLF.EXE and the courses."));
@@ -94,7 +93,8 @@ TEST_F(ScanTest, WithoutTheGameTheMessageStandsOnRowsOneToFourAndTheRunEnds) {
 
 TEST_F(ScanTest, WithoutCoursesTheMessageStandsOnRowsOneAndTwoAndNothingIsRenamed) {
   files.Add("GOLF.EXE").Add("K.Z20", EntryKind::Directory).Add("ABC.Z30");
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "ended");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }),
+            "ended");
   EXPECT_EQ(Row(1), Line("No ZAVO-27 courses were found, this program must be run in"));
   EXPECT_EQ(Row(2), Line("the directory that contains the .Z20 or Z27 courses."));
   EXPECT_EQ(console.Position().row, 3);
@@ -104,7 +104,7 @@ TEST_F(ScanTest, WithoutCoursesTheMessageStandsOnRowsOneAndTwoAndNothingIsRename
 
 TEST_F(ScanTest, TheCollectionKeepsDirectoryOrderAndEndsWithOneEmptyLine) {
   files.Add("BB.Z20").Add("GOLF.EXE").Add("A.Z2");
-  EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return CollectCourseNames(services.search, console); }), "returned");
   EXPECT_EQ(Slots(), (Names{"BB.Z20", "A.Z2"}));
   EXPECT_EQ(console.Position().row, 2);
   EXPECT_EQ(Row(1), Line(""));
@@ -112,7 +112,8 @@ TEST_F(ScanTest, TheCollectionKeepsDirectoryOrderAndEndsWithOneEmptyLine) {
 
 TEST_F(ScanTest, OneCourse) {
   files.Add("ABC.Z27");
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }),
+            "returned");
   EXPECT_EQ(table.courseCount, 1);
   EXPECT_EQ(Slots(), Names{"ABC     .Z20"});
   EXPECT_EQ(files.Names(), Names{"ABC.Z20"});
@@ -121,7 +122,8 @@ TEST_F(ScanTest, OneCourse) {
 TEST_F(ScanTest, TheScanPadsDeactivatesAndSorts) {
   files.Add("B.Z20").Add("A1.Z27").Add("A.Z21").Add("AB.Z2").Add("ABCDEFGH.Z27").Add("GOLF.EXE");
   files.Add("x.z27");
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }),
+            "returned");
   EXPECT_EQ(Slots(), (Names{"A       .Z21", "A1      .Z20", "AB      .Z2", "ABCDEFGH.Z20",
                             "B       .Z20", "X       .Z20"}));
   EXPECT_EQ(files.Names(),
@@ -154,22 +156,22 @@ TEST_F(ScanTest, SortOrdersByBytesOfThePaddedNames) {
   for (const auto& [before, after] : cases) {
     table.courseCount = static_cast<int16_t>(before.size());
     std::copy(before.begin(), before.end(), table.slots.begin() + 1);
-    CourseSelection::SortCourseNames(table);
+    SortCourseNames(table);
     EXPECT_EQ(Slots(), after);
   }
 }
 
 TEST_F(ScanTest, ARefusedDeactivationStopsTheRunAndWhatWasRenamedStaysRenamed) {
   files.Add("AAA.Z27").Add("ABC.Z27").Add("ABC.Z20").Add("ZZZ.Z27");
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "58");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }), "58");
   EXPECT_EQ(files.Names(), (Names{"AAA.Z20", "ABC.Z27", "ABC.Z20", "ZZZ.Z27"}));
 }
 
 TEST_F(ScanTest, ACourseRemovedBeforeItsRenameIsFileNotFound) {
   files.Add("AAA.Z27").Add("ABC.Z27");
-  EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return CollectCourseNames(services.search, console); }), "returned");
   files.entries.pop_back();  // another process removes ABC.Z27
-  EXPECT_EQ(Outcome([&] { selection.NormaliseCourseNames(table); }), "53");
+  EXPECT_EQ(Outcome([&] { NormaliseCourseNames(table, services.renamer); }), "53");
   EXPECT_EQ(files.Names(), Names{"AAA.Z20"});
 }
 
@@ -183,15 +185,19 @@ TEST_F(ScanTest, AnActiveTwinStopsTheRunAndNothingIsRenamedOverAnything) {
     MemoryFileSystem twins;
     for (const std::string& name : before) twins.Add(name);
     TestServices twinServices(twins);
-    CourseSelection scan{twinServices.Get()};
-    EXPECT_EQ(Outcome([&] { return scan.ScanCourses(); }), "58") << before[0];
+    EXPECT_EQ(Outcome([&] {
+                return ScanCourses(twinServices.search, twinServices.renamer, twinServices.console);
+              }),
+              "58")
+        << before[0];
     EXPECT_EQ(twins.Names(), after) << before[0];
   }
 }
 
 TEST_F(ScanTest, InactiveTwinsAndADirectoryTwinLeaveTheScanAsItWas) {
   files.Add("ABC.Z27").Add("abc.z27", EntryKind::Directory).Add("DEF.Z20").Add("def.z20");
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }),
+            "returned");
   EXPECT_EQ(files.Names(), (Names{"ABC.Z20", "abc.z27", "DEF.Z20", "def.z20"}));
   EXPECT_EQ(Slots(), (Names{"ABC     .Z20", "DEF     .Z20"}));
 }
@@ -199,7 +205,7 @@ TEST_F(ScanTest, InactiveTwinsAndADirectoryTwinLeaveTheScanAsItWas) {
 TEST_F(ScanTest, ADeviceFailureDuringTheCollectionEndsTheRun) {
   files.Add("AAA.Z27").Add("ABC.Z27");
   files.ioErrorAfter = 1;
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "57");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }), "57");
   EXPECT_TRUE(files.renames.empty());
 }
 
@@ -208,7 +214,8 @@ TEST_F(ScanTest, AtMostAHundredCoursesAreListedButNoSurplusCourseStaysActive) {
     std::string base = "C" + std::to_string(1000 - n);
     files.Add(base + (n % 2 == 0 ? ".Z27" : ".Z20"));
   }
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }),
+            "returned");
   EXPECT_EQ(table.courseCount, 100);
   for (const std::string& name : files.Names()) EXPECT_EQ(name.substr(5), "Z20") << name;
   // The listed ones are the first hundred in directory order, sorted.
@@ -226,14 +233,14 @@ TEST_F(ScanTest, AtMostAHundredCoursesAreListedButNoSurplusCourseStaysActive) {
 TEST_F(ScanTest, ASurplusCourseThatCannotBeDeactivatedStopsTheRunAfterTheListedOnes) {
   for (int n = 1; n <= 100; ++n) files.Add("C" + std::to_string(n) + ".Z20");
   files.Add("A.Z27").Add("S.Z27").Add("S.Z20");
-  EXPECT_EQ(Outcome([&] { return selection.ScanCourses(); }), "58");
+  EXPECT_EQ(Outcome([&] { return ScanCourses(services.search, services.renamer, console); }), "58");
   EXPECT_EQ(files.renames, (Names{"A.Z27>A.Z20"}));
   EXPECT_EQ(files.entries[101].name, "S.Z27");
 }
 
 TEST_F(ScanTest, ACourseCountBeyondTheIntegerRangeStillListsAHundred) {
   for (int n = 0; n < 33000; ++n) files.Add("C" + std::to_string(n) + ".Z20");
-  EXPECT_EQ(Outcome([&] { return selection.CollectCourseNames(); }), "returned");
+  EXPECT_EQ(Outcome([&] { return CollectCourseNames(services.search, console); }), "returned");
   EXPECT_EQ(table.courseCount, 100);
 }
 

@@ -1,23 +1,28 @@
-// The program flow: the frame that calls the course selection's steps in order, and
-// the one place where every end of the run comes back to.
 #include "app/course_selection.h"
+
+#include <optional>
+
+#include "app/course_choice.h"
+#include "app/course_menu.h"
+#include "app/course_scan.h"
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
+#include "services/system/command_launcher.h"
 #include "services/system/program_end.h"
 
 namespace z27 {
 
 int CourseSelection::Run() {
-  ProgramEnd& end = services_.end;
+  auto& [console, search, renamer, answers, commands, end] = services_;
   try {
-    services_.console.HideKeyLine();
-    services_.console.ClearScreen();
-    if (!CheckGamePresent()) return end.EndAfterMessage();
-    std::optional<CourseTable> table = ScanCourses();
+    console.HideKeyLine();
+    console.ClearScreen();
+    if (!CheckGamePresent(search, console)) return end.EndAfterMessage();
+    std::optional<CourseTable> table = ScanCourses(search, renamer, console);
     if (!table) return end.EndAfterMessage();
-    ShowCourseMenu(*table);
-    ChooseCourse(*table);
-    LaunchGame();
+    ShowCourseMenu(*table, console);
+    ChooseCourse(*table, console, answers, renamer);
+    commands.RunCommand("GOLF");
     return end.EndProgram();
   } catch (const RunTimeFailure& failure) {
     return end.ReportRunTimeError(failure);

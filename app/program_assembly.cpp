@@ -3,11 +3,6 @@
 #include <cstdio>
 
 #include "app/course_selection.h"
-#include "services/console/answer_input.h"
-#include "services/files/directory_names.h"
-#include "services/files/directory_search.h"
-#include "services/files/file_renamer.h"
-#include "services/system/command_launcher.h"
 
 namespace z27 {
 namespace {
@@ -31,7 +26,7 @@ int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors) {
   TextConsole console(ConsoleSetup{ModelSize{}.width, ModelSize{}.height, nullptr, &errors});
   std::unique_ptr<KeySource> keys;
   if (parts.makeKeys && parts.startUp.inputIsConsole) keys = parts.makeKeys(console);
-  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal,
+  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.modes,
                                  StartUpRecord{parts.startUp.inputIsConsole, false},
                                  parts.startUp.errorIsConsole});
   console.WriteMessage(kTooSmallMessage);
@@ -39,28 +34,28 @@ int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors) {
   return end.EndAfterMessage();
 }
 
+ProgramServices::ProgramServices(const PlatformParts& parts)
+    : console(ConsoleSetup{parts.size->width, parts.size->height, parts.display,
+                           parts.startUp.outputIsConsole ? nullptr : &parts.standardOutput}),
+      keys(parts.makeKeys && parts.startUp.inputIsConsole ? parts.makeKeys(console) : nullptr),
+      answers(console, keys.get(), keys ? nullptr : &parts.standardInput),
+      names(parts.fileSystem),
+      search(names),
+      renamer(names),
+      commands(CommandLauncherSetup{console, parts.modes, parts.processes}),
+      end(ProgramEndSetup{console, keys.get(), parts.modes, parts.startUp}) {}
+
+Services ProgramServices::Get() {
+  return Services{console, search, renamer, answers, commands, end};
+}
+
 int RunProgram(const PlatformParts& parts) {
   if (!parts.size) {
     StandardError standardError;
     return EndOnTooSmall(parts, standardError);
   }
-  const StartUpRecord& startUp = parts.startUp;
-  OutputSink* redirected = startUp.outputIsConsole ? nullptr : &parts.standardOutput;
-  TextConsole console(
-      ConsoleSetup{parts.size->width, parts.size->height, parts.display, redirected});
-
-  std::unique_ptr<KeySource> keys;
-  if (parts.makeKeys && startUp.inputIsConsole) keys = parts.makeKeys(console);
-  AnswerInput answers(console, keys.get(), keys ? nullptr : &parts.standardInput);
-
-  DirectoryNames names(parts.fileSystem);
-  DirectorySearch search(names);
-  FileRenamer files(names);
-  CommandLauncher commands(CommandLauncherSetup{console, parts.terminal, parts.processes});
-  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.terminal, startUp});
-
-  CourseSelection selection(Services{console, search, files, answers, commands, end});
-  return selection.Run();
+  ProgramServices services(parts);
+  return CourseSelection(services.Get()).Run();
 }
 
 }  // namespace z27

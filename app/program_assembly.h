@@ -18,7 +18,12 @@
 #include "platform/screen.h"
 #include "platform/screen_size.h"
 #include "platform/terminal.h"
+#include "services/console/answer_input.h"
 #include "services/console/text_console.h"
+#include "services/files/directory_names.h"
+#include "services/files/directory_search.h"
+#include "services/files/file_renamer.h"
+#include "services/system/command_launcher.h"
 #include "services/system/program_end.h"
 
 namespace z27 {
@@ -32,13 +37,32 @@ struct PlatformParts {
   // The keyboard of the console, made once the console exists (so that a wait for a
   // key can show the console again, as after a resize); nullptr without one.
   std::function<std::unique_ptr<KeySource>(TextConsole&)> makeKeys;
-  FileSystem& fileSystem;             // the current directory
-  ProcessPort& processes;             // the command interpreter
-  TerminalModes* terminal = nullptr;  // its modes around a command and at the end; may be nullptr
+  FileSystem& fileSystem;          // the current directory
+  ProcessPort& processes;          // the command interpreter
+  TerminalModes* modes = nullptr;  // the terminal's modes around a command and at the end
 };
 
-// Builds the console, the answer input, the file services, the command launch and the
-// program end over `parts` and runs the course selection; its exit code. A screen too
+struct Services;
+
+// The services of a run, built over a platform's parts: the console, its keyboard, the
+// answer input, the file services, the command launch and the program end. The program
+// and the tests (over their doubles) build them here alike.
+struct ProgramServices {
+  // REQUIRES: parts.size. What `parts` refers to must outlive the services.
+  explicit ProgramServices(const PlatformParts& parts);
+  Services Get();
+
+  TextConsole console;
+  std::unique_ptr<KeySource> keys;  // where standard input is the console
+  AnswerInput answers;
+  DirectoryNames names;
+  DirectorySearch search;
+  FileRenamer renamer;
+  CommandLauncher commands;
+  ProgramEnd end;
+};
+
+// Builds the services over `parts` and runs the course selection; its exit code. A screen too
 // small for the program ends the run instead, before anything is drawn: EndOnTooSmall
 // with standard error.
 int RunProgram(const PlatformParts& parts);

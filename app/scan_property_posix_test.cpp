@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/course_selection.h"
+#include "app/course_scan.h"
 #include "platform/letter_case.h"
 #include "platform/posix/posix_file_system.h"
 #include "services/console/text_console.h"
@@ -150,10 +150,10 @@ ScanResult Scan(const std::string& directory) {
   fs::current_path(directory);
   posix::PosixFileSystem files;
   TestServices services(files);
-  CourseSelection selection{services.Get()};
   ScanResult result{"returned", {}};
   try {
-    if (std::optional<CourseTable> table = selection.ScanCourses()) {
+    if (std::optional<CourseTable> table =
+            ScanCourses(services.search, services.renamer, services.console)) {
       result.slots.assign(table->slots.begin() + 1, table->slots.begin() + 1 + table->courseCount);
     } else {
       result.outcome = "ended";

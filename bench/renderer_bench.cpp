@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/course_selection.h"
+#include "app/course_menu.h"
 #include "platform/key_source.h"
 #include "platform/pc_keys.h"
 #include "platform/posix/renderer.h"
@@ -22,8 +22,6 @@
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
 #include "tests/support/console_probe.h"
-#include "tests/support/memory_file_system.h"
-#include "tests/support/test_services.h"
 
 namespace z27 {
 namespace {
@@ -83,10 +81,6 @@ void FullScreenOfText(TextConsole& console) {
 
 // The program's own menu routine, for courses C0001 upwards, on the bench's console.
 void CourseMenu(TextConsole& console, int courses) {
-  MemoryFileSystem noFiles;
-  TestServices unused(noFiles);
-  CourseSelection selection(
-      Services{console, unused.search, unused.files, unused.answers, unused.commands, unused.end});
   CourseTable table;
   for (int n = 1; n <= courses; ++n) {
     char name[16];
@@ -94,7 +88,7 @@ void CourseMenu(TextConsole& console, int courses) {
     table.slots[static_cast<size_t>(n)] = name;
   }
   table.courseCount = static_cast<int16_t>(courses);
-  selection.ShowCourseMenu(table);
+  ShowCourseMenu(table, console);
 }
 
 void Prompt(TextConsole& console) {

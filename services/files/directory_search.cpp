@@ -141,48 +141,38 @@ void DirectorySearch::DeviceFailure(const std::source_location& where, FileError
   RunTimeError(DeviceFailureError(DeviceFailureOf(error)));
 }
 
-void DirectorySearch::FindFirstEntry(const std::string& pattern, const int16_t& attribute,
-                                     int16_t& status, std::source_location where) {
-  if (pattern.empty()) {
-    status = kEmptyPattern;
-    return;
-  }
-  std::string_view proper(pattern);
-  proper = proper.substr(0, proper.find('\0'));
-  if (NamesOtherDirectory(proper)) {
+int16_t DirectorySearch::FindFirstEntry(std::string_view pattern, uint8_t attribute,
+                                        std::source_location where) {
+  pattern = pattern.substr(0, pattern.find('\0'));
+  if (pattern.empty()) return kEmptyPattern;
+  if (NamesOtherDirectory(pattern)) {
     EndSearch();
-    status = kPathNotFound;
-    return;
+    return kPathNotFound;
   }
-  pattern_ = FormOfPattern(proper);
-  mask_ = static_cast<uint8_t>(attribute);
+  pattern_ = FormOfPattern(pattern);
+  mask_ = attribute;
   EndSearch();
-  FileError error = files_.OpenCurrentDirectory(stream_);
-  if (error != FileError::None) {
-    switch (error) {
-      case FileError::NotFound:
-      case FileError::NotDirectory:
-        status = kPathNotFound;
-        return;
-      case FileError::PermissionDenied:
-        status = kAccessDenied;
-        return;
-      case FileError::TooManyOpen:
-        status = kTooManyOpenFiles;
-        return;
-      case FileError::OutOfMemory:
-        status = kOutOfMemory;
-        return;
-      default:
-        DeviceFailure(where, error);
-    }
+  switch (FileError error = files_.OpenCurrentDirectory(stream_)) {
+    case FileError::None:
+      break;
+    case FileError::NotFound:
+    case FileError::NotDirectory:
+      return kPathNotFound;
+    case FileError::PermissionDenied:
+      return kAccessDenied;
+    case FileError::TooManyOpen:
+      return kTooManyOpenFiles;
+    case FileError::OutOfMemory:
+      return kOutOfMemory;
+    default:
+      DeviceFailure(where, error);
   }
-  status = FindNextMatch(where);
-  if (status == kNoMoreFiles) status = kFileNotFound;
+  int16_t status = FindNextMatch(where);
+  return status == kNoMoreFiles ? kFileNotFound : status;
 }
 
-void DirectorySearch::FindNextEntry(int16_t& status, std::source_location where) {
-  status = stream_ ? FindNextMatch(where) : kNoMoreFiles;
+int16_t DirectorySearch::FindNextEntry(std::source_location where) {
+  return stream_ ? FindNextMatch(where) : kNoMoreFiles;
 }
 
 int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
@@ -214,15 +204,6 @@ int16_t DirectorySearch::FindNextMatch(const std::source_location& where) {
     delivered_.insert(std::move(upper));
     return kFound;
   }
-}
-
-void DirectorySearch::GetEntryName(std::string& name, int16_t& length) const {
-  if (name.size() < 12) {
-    length = -1;
-    return;
-  }
-  foundName_.copy(name.data(), foundName_.size());
-  length = static_cast<int16_t>(foundName_.size());
 }
 
 }  // namespace z27

@@ -1,17 +1,6 @@
 // DirectorySearch: finds the files of the current directory whose names match an MS-DOS
-// pattern ("GOLF.*", "*.Z2?") and hands out the name of each entry found. The state of
-// the search in progress (the open pass over the directory) lives in this module and
-// nowhere else.
-//
-// The directory is read as one stream per search, in the order the system keeps it.
-// Only entries whose name in upper case is an 8.3 name are looked at (a base of 1 to 8
-// characters, optionally "." and an extension of 1 to 3, every character a letter, a
-// digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~), and they are delivered in upper
-// case; an entry whose upper-case name was delivered before in the same search is
-// passed over, so every delivered name names one file. The system is asked about an
-// entry only when its name matches and the directory itself does not tell whether the
-// entry is a regular file, a directory or a device: a course scan over thousands of
-// courses then costs no more than reading the directory.
+// pattern ("GOLF.*", "*.Z2?") and hands out the name of each entry found, in upper
+// case, each file once; the README's map tells how names and attributes are judged.
 //
 // Attribute bits that decide the admission: 2 hidden (where the system keeps such a
 // bit), 4 system (a device, socket, FIFO or dangling link, or where the system keeps
@@ -36,6 +25,7 @@
 #include <memory>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/file_system.h"
@@ -51,18 +41,16 @@ class DirectorySearch {
 
   // Starts a new search with the pattern's characters up to its first NUL (all of them
   // when it holds none) and the attribute mask, abandoning the search in progress; the
-  // status tells the outcome. An empty pattern gives -1 and leaves everything as it was.
-  void FindFirstEntry(const std::string& pattern, const int16_t& attribute, int16_t& status,
-                      std::source_location where = std::source_location::current());
+  // status. An empty pattern gives -1 and leaves everything as it was.
+  int16_t FindFirstEntry(std::string_view pattern, uint8_t attribute,
+                         std::source_location where = std::source_location::current());
   // The next entry of the search in progress; 18 after the last one, and when no search
   // is in progress.
-  void FindNextEntry(int16_t& status, std::source_location where = std::source_location::current());
+  int16_t FindNextEntry(std::source_location where = std::source_location::current());
 
-  // The name of the entry of the latest search call that gave status 0, in upper case:
-  // copies it over the first characters of `name` and sets `length` to their number
-  // (0 to 12, 0 before any entry was found); nothing after them changes. A name shorter
-  // than 12 characters gets length -1 and stays unchanged.
-  void GetEntryName(std::string& name, int16_t& length) const;
+  // The name of the entry of the latest search call that gave status 0, in upper case
+  // (1 to 12 characters; empty before any entry was found).
+  std::string_view GetEntryName() const { return foundName_; }
 
  private:
   int16_t FindNextMatch(const std::source_location& where);

@@ -11,26 +11,20 @@
 namespace z27 {
 namespace {
 
-const std::string kCourses = std::string("*.Z2?") + '\0';
-const std::string kGame = std::string("GOLF.*") + '\0';
-constexpr int16_t kOrdinary = 0;
+const std::string kCourses = "*.Z2?";
+const std::string kGame = "GOLF.*";
+constexpr uint8_t kOrdinary = 0;
 
-std::string Found(DirectorySearch& search) {
-  std::string name(12, ' ');
-  int16_t length = 0;
-  search.GetEntryName(name, length);
-  return name.substr(0, static_cast<size_t>(length));
-}
+std::string Found(DirectorySearch& search) { return std::string(search.GetEntryName()); }
 
 // Every name the search delivers for the pattern, then the status that ended it.
 std::vector<std::string> Deliveries(DirectorySearch& search, const std::string& pattern,
-                                    int16_t mask = kOrdinary, int16_t* last = nullptr) {
+                                    uint8_t mask = kOrdinary, int16_t* last = nullptr) {
   std::vector<std::string> names;
-  int16_t status = 0;
-  search.FindFirstEntry(pattern, mask, status);
+  int16_t status = search.FindFirstEntry(pattern, mask);
   while (status == 0) {
     names.push_back(Found(search));
-    search.FindNextEntry(status);
+    status = search.FindNextEntry();
   }
   if (last) *last = status;
   return names;
@@ -83,8 +77,7 @@ TEST(DirectorySearch, MatchesByTheElevenPlaceForm) {
     MemoryFileSystem files;
     files.Add(c.name);
     DirectorySearch search(files);
-    int16_t status = 0;
-    search.FindFirstEntry(std::string(c.pattern) + '\0', kOrdinary, status);
+    int16_t status = search.FindFirstEntry(c.pattern, kOrdinary);
     EXPECT_EQ(status == 0, c.matches) << c.pattern << " against " << c.name;
   }
 }
@@ -153,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(DirectorySearch, KindsTold, ::testing::Bool(),
 TEST_P(KindsTold, EntryKindsAndMasks) {
   struct Case {
     EntryKind kind;
-    int16_t mask;
+    uint8_t mask;
     bool delivered;
   };
   const Case cases[] = {
@@ -168,8 +161,7 @@ TEST_P(KindsTold, EntryKindsAndMasks) {
     files.Add("GOLF.EXE", c.kind);
     files.hintsUnknown = GetParam();
     DirectorySearch search(files);
-    int16_t status = 0;
-    search.FindFirstEntry(kGame, c.mask, status);
+    int16_t status = search.FindFirstEntry(kGame, c.mask);
     EXPECT_EQ(status, c.delivered ? 0 : 2) << static_cast<int>(c.kind) << " mask " << c.mask;
   }
 }
@@ -177,7 +169,7 @@ TEST_P(KindsTold, EntryKindsAndMasks) {
 TEST(DirectorySearch, TheSystemsOwnAttributeBitsDecideWhereItKeepsThem) {
   struct Case {
     uint8_t kept;
-    int16_t mask;
+    uint8_t mask;
     bool delivered;
   };
   // Read-only (1) and archive (32) decide nothing.
@@ -193,8 +185,7 @@ TEST(DirectorySearch, TheSystemsOwnAttributeBitsDecideWhereItKeepsThem) {
     files.Add("GOLF.EXE", details);
     files.hintsUnknown = true;
     DirectorySearch search(files);
-    int16_t status = 0;
-    search.FindFirstEntry(kGame, c.mask, status);
+    int16_t status = search.FindFirstEntry(kGame, c.mask);
     EXPECT_EQ(status, c.delivered ? 0 : 2) << "kept " << int{c.kept} << " mask " << c.mask;
   }
 }
@@ -203,8 +194,7 @@ TEST(DirectorySearch, GameCheckFailsWithOnlyADirectoryNamedGolf) {
   MemoryFileSystem files;
   files.Add("GOLF", EntryKind::Directory).Add("ABC.Z20");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kGame, kOrdinary, status);
+  int16_t status = search.FindFirstEntry(kGame, kOrdinary);
   EXPECT_NE(status, 0);
 }
 
@@ -212,16 +202,15 @@ TEST(DirectorySearch, StatusesWithoutAMatch) {
   MemoryFileSystem files;
   files.Add("ABC.Z20");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindNextEntry(status);
+  int16_t status = search.FindNextEntry();
   EXPECT_EQ(status, 18) << "no search started";
-  search.FindFirstEntry(kGame, kOrdinary, status);
+  status = search.FindFirstEntry(kGame, kOrdinary);
   EXPECT_EQ(status, 2) << "no entry matches";
-  search.FindFirstEntry(kCourses, kOrdinary, status);
+  status = search.FindFirstEntry(kCourses, kOrdinary);
   EXPECT_EQ(status, 0);
-  search.FindNextEntry(status);
+  status = search.FindNextEntry();
   EXPECT_EQ(status, 18);
-  search.FindNextEntry(status);
+  status = search.FindNextEntry();
   EXPECT_EQ(status, 18) << "the search is over";
 }
 
@@ -229,14 +218,13 @@ TEST(DirectorySearch, AnEmptyPatternAsksNothingAndLeavesTheSearchInProgress) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("B.Z20");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kCourses, kOrdinary, status);
+  int16_t status = search.FindFirstEntry(kCourses, kOrdinary);
   ASSERT_EQ(status, 0);
-  search.FindFirstEntry(std::string(), kOrdinary, status);
+  status = search.FindFirstEntry(std::string(), kOrdinary);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(files.opened, 1);
   EXPECT_EQ(Found(search), "A.Z20");
-  search.FindNextEntry(status);
+  status = search.FindNextEntry();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Found(search), "B.Z20");
 }
@@ -245,10 +233,9 @@ TEST(DirectorySearch, APatternWithoutNulEndsAtItsLengthAndOneWithANulAtIt) {
   MemoryFileSystem files;
   files.Add("GOLF.EXE");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry("GOLF.*", kOrdinary, status);
+  int16_t status = search.FindFirstEntry("GOLF.*", kOrdinary);
   EXPECT_EQ(status, 0);
-  search.FindFirstEntry(std::string("GOLF.*") + '\0' + "XYZ", kOrdinary, status);
+  status = search.FindFirstEntry(std::string("GOLF.*") + '\0' + "XYZ", kOrdinary);
   EXPECT_EQ(status, 0);
 }
 
@@ -256,8 +243,7 @@ TEST(DirectorySearch, ANewSearchAbandonsTheOneInProgress) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("B.Z20").Add("GOLF.EXE");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kGame, kOrdinary, status);
+  int16_t status = search.FindFirstEntry(kGame, kOrdinary);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"A.Z20", "B.Z20"}));
 }
@@ -277,8 +263,7 @@ TEST_P(CourseSearchAfterGameCheck, DeliversWhatAFreshPassDelivers) {
   files.Add("B.Z20").Add("notes.txt").Add("a.z27").Add("F1.DAT").Add("GOLF.EXE");
   files.Add("C.Z20").Add("A.Z27").Add("D.Z2");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kGame, kOrdinary, status);
+  int16_t status = search.FindFirstEntry(kGame, kOrdinary);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(Found(search), "GOLF.EXE");
   GetParam().change(files);
@@ -301,9 +286,8 @@ TEST(DirectorySearch, ANewSearchAfterOneGoneOnDeliversFromTheStart) {
   MemoryFileSystem files;
   files.Add("A.Z20").Add("GOLF.EXE").Add("B.Z20").Add("C.Z20");
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kCourses, kOrdinary, status);
-  search.FindNextEntry(status);
+  search.FindFirstEntry(kCourses, kOrdinary);
+  search.FindNextEntry();
   ASSERT_EQ(Found(search), "B.Z20");
   EXPECT_EQ(Deliveries(search, std::string("*.*") + '\0'),
             (std::vector<std::string>{"A.Z20", "GOLF.EXE", "B.Z20", "C.Z20"}));
@@ -316,8 +300,7 @@ TEST_P(KindsTold, TheGameCheckStopsAtItsFirstMatch) {
   for (int i = 0; i < 50; ++i) files.Add("F" + std::to_string(i) + ".DAT");
   files.hintsUnknown = GetParam();
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kGame, kOrdinary, status);
+  int16_t status = search.FindFirstEntry(kGame, kOrdinary);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(files.namesRead, 1u);
   EXPECT_EQ(files.detailsAsked, GetParam() ? 1 : 0);
@@ -348,8 +331,7 @@ TEST(DirectorySearch, OpenFailuresAreStatuses) {
     MemoryFileSystem files;
     files.openError = c.error;
     DirectorySearch search(files);
-    int16_t status = 0;
-    search.FindFirstEntry(kCourses, kOrdinary, status);
+    int16_t status = search.FindFirstEntry(kCourses, kOrdinary);
     EXPECT_EQ(status, c.status) << static_cast<int>(c.error);
   }
 }
@@ -359,8 +341,7 @@ TEST(DirectorySearch, APatternNamingAnotherDirectoryIsPathNotFound) {
   files.Add("GOLF.EXE");
   DirectorySearch search(files);
   for (const char* pattern : {"SUB\\GOLF.*", "SUB/GOLF.*", "C:GOLF.*"}) {
-    int16_t status = 0;
-    search.FindFirstEntry(std::string(pattern) + '\0', kOrdinary, status);
+    int16_t status = search.FindFirstEntry(pattern, kOrdinary);
     EXPECT_EQ(status, 3) << pattern;
   }
   EXPECT_EQ(files.opened, 0);
@@ -383,17 +364,16 @@ TEST(DirectorySearch, ADeviceFailureWhileReadingEndsTheRunAtTheCaller) {
   files.Add("A.Z20").Add("B.Z20").Add("C.Z20");
   files.ioErrorAfter = 2;
   DirectorySearch search(files);
-  int16_t status = 0;
-  search.FindFirstEntry(kCourses, kOrdinary, status);
+  int16_t status = search.FindFirstEntry(kCourses, kOrdinary);
   ASSERT_EQ(status, 0);
-  search.FindNextEntry(status);
+  status = search.FindNextEntry();
   ASSERT_EQ(status, 0);
   std::source_location here = std::source_location::current();
-  RunTimeFailure failure = FailureOf([&] { search.FindNextEntry(status, here); });
+  RunTimeFailure failure = FailureOf([&] { search.FindNextEntry(here); });
   EXPECT_EQ(failure.number, 57);
   EXPECT_EQ(failure.place, PlaceOf(here));
   EXPECT_EQ(CurrentFailurePlace(), FailurePlace{}) << "no service call left open";
-  search.FindNextEntry(status);
+  status = search.FindNextEntry();
   EXPECT_EQ(status, 18) << "the search was abandoned";
 }
 
@@ -403,23 +383,21 @@ TEST(DirectorySearch, DeviceFailuresOnOpeningAndExaminingAreRunTimeErrors) {
     MemoryFileSystem opening;
     opening.openError = error;
     DirectorySearch first(opening);
-    int16_t status = 0;
-    EXPECT_EQ(FailureOf([&] { first.FindFirstEntry(kCourses, kOrdinary, status); }).number, number);
+    EXPECT_EQ(FailureOf([&] { first.FindFirstEntry(kCourses, kOrdinary); }).number, number);
 
     MemoryFileSystem examining;
     examining.Add("A.Z20");
     examining.hintsUnknown = true;
     examining.detailsError = {"A.Z20", error};
     DirectorySearch second(examining);
-    EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary, status); }).number,
-              number);
+    EXPECT_EQ(FailureOf([&] { second.FindFirstEntry(kCourses, kOrdinary); }).number, number);
 
     MemoryFileSystem reading;
     reading.Add("A.Z20").Add("B.Z20");
     reading.ioErrorAfter = 0;
     reading.readError = error;
     DirectorySearch third(reading);
-    EXPECT_EQ(FailureOf([&] { third.FindFirstEntry(kCourses, kOrdinary, status); }).number, number);
+    EXPECT_EQ(FailureOf([&] { third.FindFirstEntry(kCourses, kOrdinary); }).number, number);
   }
 }
 
@@ -432,7 +410,7 @@ TEST(DirectorySearch, AnyFailureToExamineAnEntryButItsGoingIsADeviceFailure) {
     files.detailsError = {"A.Z27", error};
     DirectorySearch search(files);
     int16_t status = 0;
-    EXPECT_EQ(FailureOf([&] { search.FindFirstEntry(kCourses, kOrdinary, status); }).number, 57)
+    EXPECT_EQ(FailureOf([&] { status = search.FindFirstEntry(kCourses, kOrdinary); }).number, 57)
         << static_cast<int>(error);
   }
 }
@@ -446,34 +424,17 @@ TEST(DirectorySearch, AnEntryGoneBeforeItsDetailsArePassedOver) {
   EXPECT_EQ(Deliveries(search, kCourses), (std::vector<std::string>{"B.Z20"}));
 }
 
-TEST(DirectorySearch, GetEntryNameCopiesOverTheStartOfTheBuffer) {
+TEST(DirectorySearch, GetEntryNameIsTheNameOfTheLatestEntryFound) {
   MemoryFileSystem files;
-  files.Add("AB.Z20").Add("X.Z2");
+  files.Add("ab.z20").Add("X.Z2");
   DirectorySearch search(files);
-  std::string name(12, ' ');
-  int16_t length = 99;
-  search.GetEntryName(name, length);
-  EXPECT_EQ(length, 0) << "before any search";
-  EXPECT_EQ(name, std::string(12, ' '));
-
-  int16_t status = 0;
-  search.FindFirstEntry(kCourses, kOrdinary, status);
-  std::string shorter(11, ' ');
-  search.GetEntryName(shorter, length);
-  EXPECT_EQ(length, -1);
-  EXPECT_EQ(shorter, std::string(11, ' '));
-
-  search.GetEntryName(name, length);
-  EXPECT_EQ(name, "AB.Z20      ");
-  EXPECT_EQ(length, 6);
-  search.FindNextEntry(status);
-  search.GetEntryName(name, length);
-  EXPECT_EQ(name, "X.Z220      ");
-  EXPECT_EQ(length, 4);
-
-  std::string longer(20, '#');
-  search.GetEntryName(longer, length);
-  EXPECT_EQ(longer, "X.Z2################");
+  EXPECT_EQ(search.GetEntryName(), "") << "before any search";
+  ASSERT_EQ(search.FindFirstEntry(kCourses, kOrdinary), 0);
+  EXPECT_EQ(search.GetEntryName(), "AB.Z20");
+  ASSERT_EQ(search.FindNextEntry(), 0);
+  EXPECT_EQ(search.GetEntryName(), "X.Z2");
+  ASSERT_EQ(search.FindNextEntry(), 18);
+  EXPECT_EQ(search.GetEntryName(), "X.Z2") << "kept after the last entry";
 }
 
 }  // namespace

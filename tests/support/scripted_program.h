@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,16 +20,10 @@
 #include <vector>
 
 #include "app/course_selection.h"
+#include "app/program_assembly.h"
 #include "platform/file_system.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
-#include "services/console/answer_input.h"
-#include "services/console/text_console.h"
-#include "services/files/directory_names.h"
-#include "services/files/directory_search.h"
-#include "services/files/file_renamer.h"
-#include "services/system/command_launcher.h"
-#include "services/system/program_end.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/string_sink.h"
@@ -54,54 +49,50 @@ class ScriptedProgram {
  public:
   // files must outlive the program. `input`: the bytes of redirected standard input.
   ScriptedProgram(FileSystem& files, Standard standard, std::string input = {})
-      : redirected_(standard == Standard::Redirected),
-        bytes_(std::move(input)),
-        console_(ConsoleSetup{80, 25, nullptr, redirected_ ? &output_ : nullptr}),
-        answers_(console_, redirected_ ? nullptr : &keys_, redirected_ ? &bytes_ : nullptr),
-        names_(files),
-        search_(names_),
-        renamer_(names_),
-        commands_(CommandLauncherSetup{console_, nullptr, processes}),
-        end_(ProgramEndSetup{console_, redirected_ ? nullptr : &keys_, nullptr,
-                             StartUpRecord{!redirected_, !redirected_}}),
-        selection_(Services{console_, search_, renamer_, answers_, commands_, end_}) {}
+      : bytes_(std::move(input)),
+        parts_{ModelSize{80, 25},
+               nullptr,
+               StartUpRecord{standard == Standard::Console, standard == Standard::Console},
+               output_,
+               bytes_,
+               [this](TextConsole&) {
+                 auto keys = std::make_unique<ScriptedKeys>();
+                 keys_ = keys.get();
+                 return keys;
+               },
+               files,
+               processes},
+        services_(parts_) {}
 
-  // Types `text` and Enter, each key on its own (as typed slowly).
+  // Types `text` and Enter, each key on its own (as typed slowly). On the console only.
   void Type(std::string_view text) {
-    keys_.Slowly(text);
-    keys_.Burst({key::kEnter});
+    keys_->Slowly(text);
+    keys_->Burst({key::kEnter});
   }
-  // Presses keys in one burst.
-  void Press(std::initializer_list<PcKey> keys) { keys_.Burst(keys); }
+  // Presses keys in one burst. On the console only.
+  void Press(std::initializer_list<PcKey> keys) { keys_->Burst(keys); }
 
   // Runs the program flow until it ends; its exit code. Nothing when the program
   // waited for a key that the script does not hold.
   std::optional<int> Run() {
     try {
-      return selection_.Run();
+      return CourseSelection(services_.Get()).Run();
     } catch (const std::runtime_error&) {  // the scripted keyboard has no more keys
       return std::nullopt;
     }
   }
 
-  std::string Row(int row) const { return TrimmedScreenRow(console_.screen(), row); }
+  std::string Row(int row) const { return TrimmedScreenRow(services_.console.screen(), row); }
   const std::string& Output() const { return output_.text; }
 
   RecordingProcesses processes;
 
  private:
-  bool redirected_;
-  ScriptedKeys keys_;
+  ScriptedKeys* keys_ = nullptr;  // the console's keyboard, made with the services
   StringBytes bytes_;
   StringSink output_;
-  TextConsole console_;
-  AnswerInput answers_;
-  DirectoryNames names_;
-  DirectorySearch search_;
-  FileRenamer renamer_;
-  CommandLauncher commands_;
-  ProgramEnd end_;
-  CourseSelection selection_;
+  PlatformParts parts_;
+  ProgramServices services_;
 };
 
 }  // namespace z27

@@ -3,22 +3,17 @@
 // no command can be started.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/course_selection.h"
+#include "app/program_assembly.h"
 #include "platform/file_system.h"
 #include "platform/key_source.h"
 #include "platform/process.h"
-#include "services/console/answer_input.h"
-#include "services/console/text_console.h"
-#include "services/files/directory_names.h"
-#include "services/files/directory_search.h"
-#include "services/files/file_renamer.h"
-#include "services/system/command_launcher.h"
-#include "services/system/program_end.h"
+#include "tests/support/string_sink.h"
 
 namespace z27 {
 
@@ -34,20 +29,28 @@ class NoProcesses : public ProcessPort {
   StartOutcome RunInterpreter(std::string_view) override { return StartOutcome::Refused; }
 };
 
+// The services of the program, built as the program builds them, over `fileSystem`,
+// a console of 80 x 25 that is standard input and output, no keys and no commands.
 struct TestServices {
-  explicit TestServices(FileSystem& fileSystem) : names(fileSystem), search(names), files(names) {}
+  explicit TestServices(FileSystem& fileSystem)
+      : parts{ModelSize{80, 25},
+              nullptr,
+              StartUpRecord{true, true},
+              output,
+              input,
+              [](TextConsole&) { return std::make_unique<NoKeys>(); },
+              fileSystem,
+              processes},
+        services(parts) {}
 
-  Services Get() { return Services{console, search, files, answers, commands, end}; }
-
-  TextConsole console{ConsoleSetup{}};
-  DirectoryNames names;
-  DirectorySearch search;
-  FileRenamer files;
-  NoKeys keys;
-  AnswerInput answers{console, &keys, nullptr};
+  StringSink output;
+  StringBytes input{""};
   NoProcesses processes;
-  CommandLauncher commands{CommandLauncherSetup{console, nullptr, processes}};
-  ProgramEnd end{ProgramEndSetup{console, nullptr, nullptr, StartUpRecord{false, true}}};
+  PlatformParts parts;
+  ProgramServices services;
+  TextConsole& console = services.console;
+  DirectorySearch& search = services.search;
+  FileRenamer& renamer = services.renamer;
 };
 
 }  // namespace z27
