@@ -25,16 +25,10 @@ int main(int argc, char** argv) {
   posix::InstallSignalHandlers();
   if (const std::optional<int> code = AnswerOptions(argc, argv, kPosixHelp)) return *code;
 
-  posix::ProgramScreen screen = posix::OpenScreen();
+  posix::PosixScreen screen = posix::OpenScreen();
   posix::StandardOutputSink standardOutput;
   posix::StandardInputBytes standardInput(0, 1, &standardOutput);
   posix::PosixFileSystem fileSystem;
   posix::PosixProcess processes(screen.TerminalFd());
-  auto makeKeys = [&screen](TextConsole& console) {
-    return screen.Keys([&console] { console.Present(); });
-  };
-  return RunProgram(PlatformParts{
-      screen.Size(), screen.Shown(),
-      StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole(), posix::IsTerminal(2)},
-      standardOutput, standardInput, makeKeys, fileSystem, processes, screen.Modes()});
+  return RunProgram(PlatformParts{screen, standardOutput, standardInput, fileSystem, processes});
 }

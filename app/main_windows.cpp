@@ -22,16 +22,10 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = AnswerOptions(argc, argv, kWindowsHelp)) return *code;
 
   windows::InstallConsoleGuard();
-  windows::ProgramScreen screen = windows::OpenScreen();
+  windows::WindowsScreen screen = windows::OpenScreen();
   windows::StandardOutput standardOutput;
   windows::StandardInput standardInput;
   windows::WindowsFileSystem fileSystem;
   windows::WindowsProcess processes;
-  auto makeKeys = [&screen](TextConsole& console) {
-    return screen.Keys([&console] { console.Present(); });
-  };
-  return RunProgram(PlatformParts{
-      screen.Size(), screen.Shown(),
-      StartUpRecord{screen.InputIsConsole(), screen.OutputIsConsole(), screen.ErrorIsConsole()},
-      standardOutput, standardInput, makeKeys, fileSystem, processes, screen.Modes()});
+  return RunProgram(PlatformParts{screen, standardOutput, standardInput, fileSystem, processes});
 }

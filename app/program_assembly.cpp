@@ -24,33 +24,36 @@ int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors) {
   // A console that shows nothing: its texts, the message and the end's, go to `errors`
   // as to redirected output, so that the end writes its key prompt after the message.
   TextConsole console(ConsoleSetup{ModelSize{}.width, ModelSize{}.height, nullptr, &errors});
+  const StartUpRecord& startUp = parts.screen.StartUp();
   std::unique_ptr<KeySource> keys;
-  if (parts.makeKeys && parts.startUp.inputIsConsole) keys = parts.makeKeys(console);
-  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.modes,
-                                 StartUpRecord{parts.startUp.inputIsConsole, false},
-                                 parts.startUp.errorIsConsole});
+  if (startUp.inputIsConsole) keys = parts.screen.Keys([&console] { console.Present(); });
+  ProgramEnd end(ProgramEndSetup{console, keys.get(), parts.screen.Modes(),
+                                 StartUpRecord{startUp.inputIsConsole, false},
+                                 startUp.errorIsConsole});
   console.WriteMessage(kTooSmallMessage);
   console.NewLine();
   return end.EndAfterMessage();
 }
 
 ProgramServices::ProgramServices(const PlatformParts& parts)
-    : console(ConsoleSetup{parts.size->width, parts.size->height, parts.display,
-                           parts.startUp.outputIsConsole ? nullptr : &parts.standardOutput}),
-      keys(parts.makeKeys && parts.startUp.inputIsConsole ? parts.makeKeys(console) : nullptr),
+    : console(ConsoleSetup{
+          parts.screen.Size()->width, parts.screen.Size()->height, parts.screen.Display(),
+          parts.screen.StartUp().outputIsConsole ? nullptr : &parts.standardOutput}),
+      keys(parts.screen.StartUp().inputIsConsole ? parts.screen.Keys([this] { console.Present(); })
+                                                 : nullptr),
       answers(console, keys.get(), keys ? nullptr : &parts.standardInput),
       names(parts.fileSystem),
       search(names),
       renamer(names),
-      commands(CommandLauncherSetup{console, parts.modes, parts.processes}),
-      end(ProgramEndSetup{console, keys.get(), parts.modes, parts.startUp}) {}
+      commands(CommandLauncherSetup{console, parts.screen.Modes(), parts.processes}),
+      end(ProgramEndSetup{console, keys.get(), parts.screen.Modes(), parts.screen.StartUp()}) {}
 
 Services ProgramServices::Get() {
   return Services{console, search, renamer, answers, commands, end};
 }
 
 int RunProgram(const PlatformParts& parts) {
-  if (!parts.size) {
+  if (!parts.screen.Size()) {
     StandardError standardError;
     return EndOnTooSmall(parts, standardError);
   }

@@ -15,9 +15,7 @@
 #include "platform/key_source.h"
 #include "platform/output_sink.h"
 #include "platform/process.h"
-#include "platform/screen.h"
-#include "platform/screen_size.h"
-#include "platform/terminal.h"
+#include "platform/program_screen.h"
 #include "services/console/answer_input.h"
 #include "services/console/text_console.h"
 #include "services/files/directory_names.h"
@@ -29,17 +27,11 @@
 namespace z27 {
 
 struct PlatformParts {
-  std::optional<ModelSize> size;  // the screen model's size; nothing: the screen is too small
-  Display* display = nullptr;     // where the screen is shown; nullptr: in memory only
-  StartUpRecord startUp;          // whether standard input, output and error are the console
-  OutputSink& standardOutput;     // printed text goes there while output is redirected
-  ByteSource& standardInput;      // the answers, when there are no keys
-  // The keyboard of the console, made once the console exists (so that a wait for a
-  // key can show the console again, as after a resize); nullptr without one.
-  std::function<std::unique_ptr<KeySource>(TextConsole&)> makeKeys;
-  FileSystem& fileSystem;          // the current directory
-  ProcessPort& processes;          // the command interpreter
-  TerminalModes* modes = nullptr;  // the terminal's modes around a command and at the end
+  const ProgramScreen& screen;  // the model's size, its display, the start-up record ...
+  OutputSink& standardOutput;   // printed text goes there while output is redirected
+  ByteSource& standardInput;    // the answers, when there are no keys
+  FileSystem& fileSystem;       // the current directory
+  ProcessPort& processes;       // the command interpreter
 };
 
 struct Services;
@@ -48,7 +40,7 @@ struct Services;
 // answer input, the file services, the command launch and the program end. The program
 // and the tests (over their doubles) build them here alike.
 struct ProgramServices {
-  // REQUIRES: parts.size. What `parts` refers to must outlive the services.
+  // REQUIRES: parts.screen.Size(). What `parts` refers to must outlive the services.
   explicit ProgramServices(const PlatformParts& parts);
   Services Get();
 
@@ -70,7 +62,7 @@ int RunProgram(const PlatformParts& parts);
 // The end of a run whose screen is too small for the program: kTooSmallMessage and a
 // line end on `errors`, then the end after a message, which in a window of the
 // program's own, when standard error is that console too, writes the key prompt there
-// and waits for a key from the console's keyboard (parts.makeKeys); exit code 0.
+// and waits for a key from the console's keyboard (parts.screen.Keys); exit code 0.
 // Nothing is drawn, and no file is touched.
 int EndOnTooSmall(const PlatformParts& parts, OutputSink& errors);
 

@@ -11,6 +11,7 @@
 
 #include "tests/support/fake_terminal.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/screen_double.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/scripted_program.h"
 #include "tests/support/string_sink.h"
@@ -50,7 +51,7 @@ class Keyboard : public KeySource {
   int waits = 0;
 };
 
-// The same keyboard for the program, which owns what makeKeys gives.
+// The same keyboard for the program, which owns what the screen's Keys gives.
 class KeysOf : public KeySource {
  public:
   explicit KeysOf(KeySource& keys) : keys_(keys) {}
@@ -110,11 +111,9 @@ struct Platform {
   }
 
   PlatformParts Parts(std::optional<ModelSize> size = ModelSize{}) {
-    auto makeKeys = [this](TextConsole&) -> std::unique_ptr<KeySource> {
-      return std::make_unique<KeysOf>(keyboard);
-    };
-    return PlatformParts{size,     &window, startUp,   output,   bytes,
-                         makeKeys, files,   processes, &terminal};
+    screen = std::make_unique<ScreenDouble>(size, &window, startUp, &terminal,
+                                            [this] { return std::make_unique<KeysOf>(keyboard); });
+    return PlatformParts{*screen, output, bytes, files, processes};
   }
 
   // What standard output shows: the window, or the file it is redirected into.
@@ -129,6 +128,7 @@ struct Platform {
   StringBytes bytes;
   MemoryFileSystem files;
   RecordingProcesses processes;
+  std::unique_ptr<ScreenDouble> screen;
 };
 
 std::string Waited(bool waits) { return waits ? "\n" + kPrompt + "\n" : ""; }

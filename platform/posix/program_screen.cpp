@@ -10,15 +10,15 @@
 
 namespace z27::posix {
 
-std::unique_ptr<KeySource> ProgramScreen::Keys(std::function<void()> presentAgain) const {
-  if (!decoder_ || !inputIsConsole_) return nullptr;
+std::unique_ptr<KeySource> PosixScreen::Keys(std::function<void()> presentAgain) const {
+  if (!decoder_ || !startUp_.inputIsConsole) return nullptr;
   return std::make_unique<TerminalKeys>(*terminal_, *decoder_, std::move(presentAgain));
 }
 
-ProgramScreen OpenScreen() {
-  ProgramScreen screen;
-  screen.inputIsConsole_ = IsTerminal(0);
-  screen.outputIsConsole_ = IsTerminal(1);
+PosixScreen OpenScreen() {
+  PosixScreen screen;
+  screen.startUp_.inputIsConsole = IsTerminal(0);
+  screen.startUp_.outputIsConsole = IsTerminal(1);
   screen.terminal_ = OpenProgramTerminal();
   if (!screen.terminal_) return screen;  // in memory only
   PosixTerminal& terminal = *screen.terminal_;
@@ -39,13 +39,13 @@ ProgramScreen OpenScreen() {
     // teletype, and standard input and output on it count as redirected (lines of text,
     // answers read as lines in the terminal's own mode). Its width still decides the
     // layout of the printed lines, and it stays the terminal that the command gets.
-    screen.teletype_ = true;
-    if (screen.inputIsConsole_) TreatInterruptAsBreak();  // the answer is typed there
+    if (screen.startUp_.inputIsConsole) TreatInterruptAsBreak();  // the answer is typed there
     screen.size_ = LineModelSizeFor(terminal.Size());
-    screen.inputIsConsole_ = false;
-    screen.outputIsConsole_ = false;
+    screen.startUp_.inputIsConsole = false;
+    screen.startUp_.outputIsConsole = false;
     return screen;
   }
+  screen.modes_ = &terminal;
   screen.size_ = ModelSizeFor(terminal.Size());
   if (!screen.size_ || !description) return screen;
 
@@ -53,7 +53,8 @@ ProgramScreen OpenScreen() {
   terminal.SetKeypadStrings(description->KeypadTransmit(), description->KeypadLocal());
   terminal.EnterRawMode();
   screen.renderer_ = std::make_unique<Renderer>(terminal, *description);
-  if (screen.inputIsConsole_) {
+  screen.display_ = screen.renderer_.get();
+  if (screen.startUp_.inputIsConsole) {
     const TerminfoDescription& strings = *description;
     screen.decoder_ = std::make_unique<KeyDecoder>(
         [&strings](std::string_view name) { return strings.KeyString(name); }, utf8, bytes);

@@ -21,42 +21,25 @@
 #include "platform/posix/posix_terminal.h"
 #include "platform/posix/renderer.h"
 #include "platform/posix/terminfo_description.h"
-#include "platform/screen.h"
-#include "platform/screen_size.h"
-#include "platform/terminal.h"
+#include "platform/program_screen.h"
 
 namespace z27::posix {
 
-class ProgramScreen {
+class PosixScreen : public ProgramScreen {
  public:
-  // The model's size; nothing when the terminal is too small to hold it.
-  std::optional<ModelSize> Size() const { return size_; }
-  // Whether standard input and output are the console (a teletype's are not).
-  bool InputIsConsole() const { return inputIsConsole_; }
-  bool OutputIsConsole() const { return outputIsConsole_; }
-  // Where the screen is shown; nullptr: in memory only.
-  Display* Shown() const { return renderer_.get(); }
-  // The terminal's modes around a command and at the end; nullptr without one.
-  TerminalModes* Modes() const { return teletype_ ? nullptr : terminal_.get(); }
   // The terminal's fd for the command's foreground; -1 without a terminal.
   int TerminalFd() const { return terminal_ ? terminal_->InputFd() : -1; }
-  // The keyboard, when standard input is the console; nullptr otherwise. A wait for a
-  // key that a resize interrupts calls `presentAgain` to draw the screen again.
-  std::unique_ptr<KeySource> Keys(std::function<void()> presentAgain) const;
+  std::unique_ptr<KeySource> Keys(std::function<void()> presentAgain) const override;
 
  private:
-  friend ProgramScreen OpenScreen();
+  friend PosixScreen OpenScreen();
 
-  std::optional<ModelSize> size_ = ModelSize{};
-  bool inputIsConsole_ = false;
-  bool outputIsConsole_ = false;
-  bool teletype_ = false;
   std::unique_ptr<PosixTerminal> terminal_;
   std::unique_ptr<TerminfoDescription> description_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<KeyDecoder> decoder_;
 };
 
-ProgramScreen OpenScreen();
+PosixScreen OpenScreen();
 
 }  // namespace z27::posix

@@ -12,44 +12,25 @@
 #include <memory>
 #include <optional>
 
-#include "platform/key_source.h"
-#include "platform/screen.h"
-#include "platform/screen_size.h"
-#include "platform/terminal.h"
+#include "platform/program_screen.h"
 #include "platform/windows/console_device.h"
 #include "platform/windows/console_display.h"
 
 namespace z27::windows {
 
-class ProgramScreen {
+class WindowsScreen : public ProgramScreen {
  public:
-  // The model's size; nothing when the window is too small to hold it.
-  std::optional<ModelSize> Size() const { return size_; }
-  // Whether standard input, output and error are the console.
-  bool InputIsConsole() const { return inputIsConsole_; }
-  bool OutputIsConsole() const { return outputIsConsole_; }
-  bool ErrorIsConsole() const { return errorIsConsole_; }
-  // Where the screen is shown; nullptr: in memory only.
-  Display* Shown() const { return display_.get(); }
-  // The console's modes around a command and at the end; nullptr without one.
-  TerminalModes* Modes() const { return console_.get(); }
-  // The keyboard, when standard input is the console (a window too small included);
-  // nullptr otherwise. A wait for a key that a resize interrupts calls `presentAgain`
-  // to draw the screen again.
-  std::unique_ptr<KeySource> Keys(std::function<void()> presentAgain) const;
+  // The keyboard, when standard input is the console (a window too small included).
+  std::unique_ptr<KeySource> Keys(std::function<void()> presentAgain) const override;
 
  private:
-  friend ProgramScreen OpenScreen();
+  friend WindowsScreen OpenScreen();
 
-  std::optional<ModelSize> size_ = ModelSize{};
-  bool inputIsConsole_ = false;
-  bool outputIsConsole_ = false;
-  bool errorIsConsole_ = false;
   std::unique_ptr<ConsoleDevice> console_;
   std::unique_ptr<Win32ScreenPort> port_;
-  std::unique_ptr<ConsoleDisplay> display_;
+  std::unique_ptr<ConsoleDisplay> consoleDisplay_;
 };
 
-ProgramScreen OpenScreen();
+WindowsScreen OpenScreen();
 
 }  // namespace z27::windows

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "platform/key_source.h"
+#include "platform/program_screen.h"
 #include "platform/terminal.h"
 #include "services/console/text_console.h"
 #include "services/errors/run_time_error.h"
@@ -68,13 +69,6 @@ inline constexpr std::string_view kModuleName = "Z27     ";
 std::string ReportLine(int number, FailurePlace place);
 
 // --- The end ------------------------------------------------------------------------
-
-// Written once before the program's first step.
-struct StartUpRecord {
-  bool inputIsConsole = false;   // standard input is the terminal
-  bool outputIsConsole = false;  // standard output is the terminal
-  bool errorIsConsole = false;   // standard error is the terminal
-};
 
 struct ProgramEndSetup {
   TextConsole& console;

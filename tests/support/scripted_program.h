@@ -24,6 +24,7 @@
 #include "platform/file_system.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
+#include "tests/support/screen_double.h"
 #include "tests/support/screen_dump.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/string_sink.h"
@@ -50,18 +51,15 @@ class ScriptedProgram {
   // files must outlive the program. `input`: the bytes of redirected standard input.
   ScriptedProgram(FileSystem& files, Standard standard, std::string input = {})
       : bytes_(std::move(input)),
-        parts_{ModelSize{80, 25},
-               nullptr,
-               StartUpRecord{standard == Standard::Console, standard == Standard::Console},
-               output_,
-               bytes_,
-               [this](TextConsole&) {
-                 auto keys = std::make_unique<ScriptedKeys>();
-                 keys_ = keys.get();
-                 return keys;
-               },
-               files,
-               processes},
+        screen_(ModelSize{80, 25}, nullptr,
+                StartUpRecord{standard == Standard::Console, standard == Standard::Console},
+                nullptr,
+                [this] {
+                  auto keys = std::make_unique<ScriptedKeys>();
+                  keys_ = keys.get();
+                  return keys;
+                }),
+        parts_{screen_, output_, bytes_, files, processes},
         services_(parts_) {}
 
   // Types `text` and Enter, each key on its own (as typed slowly). On the console only.
@@ -91,6 +89,7 @@ class ScriptedProgram {
   ScriptedKeys* keys_ = nullptr;  // the console's keyboard, made with the services
   StringBytes bytes_;
   StringSink output_;
+  ScreenDouble screen_;
   PlatformParts parts_;
   ProgramServices services_;
 };

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/key_source.h"
 #include "platform/process.h"
+#include "tests/support/screen_double.h"
 #include "tests/support/string_sink.h"
 
 namespace z27 {
@@ -33,19 +34,15 @@ class NoProcesses : public ProcessPort {
 // a console of 80 x 25 that is standard input and output, no keys and no commands.
 struct TestServices {
   explicit TestServices(FileSystem& fileSystem)
-      : parts{ModelSize{80, 25},
-              nullptr,
-              StartUpRecord{true, true},
-              output,
-              input,
-              [](TextConsole&) { return std::make_unique<NoKeys>(); },
-              fileSystem,
-              processes},
+      : screen(ModelSize{80, 25}, nullptr, StartUpRecord{true, true}, nullptr,
+               [] { return std::make_unique<NoKeys>(); }),
+        parts{screen, output, input, fileSystem, processes},
         services(parts) {}
 
   StringSink output;
   StringBytes input{""};
   NoProcesses processes;
+  ScreenDouble screen;
   PlatformParts parts;
   ProgramServices services;
   TextConsole& console = services.console;
