@@ -46,6 +46,7 @@ class Keyboard : public KeySource {
   bool KeyWaiting() override { return !answer.empty(); }
   // The keys of the answer are typed after the wait began: nothing is typed ahead.
   void DiscardTypeAhead() override {}
+  void Pause(std::chrono::milliseconds) override {}  // no time passes in the tests
 
   std::vector<PcKey> answer;
   int waits = 0;
@@ -58,6 +59,7 @@ class KeysOf : public KeySource {
   PcKey ReadKey() override { return keys_.ReadKey(); }
   bool KeyWaiting() override { return keys_.KeyWaiting(); }
   void DiscardTypeAhead() override { keys_.DiscardTypeAhead(); }
+  void Pause(std::chrono::milliseconds time) override { keys_.Pause(time); }
 
  private:
   KeySource& keys_;

@@ -5,8 +5,10 @@
 // input one byte at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 namespace z27 {
 
@@ -33,6 +35,8 @@ class KeySource {
   virtual bool KeyWaiting() = 0;
   // Discards every key typed so far.
   virtual void DiscardTypeAhead() = 0;
+  // Waits for `time` whatever is typed meanwhile; the keys stay typed ahead.
+  virtual void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 };
 
 class ByteSource {

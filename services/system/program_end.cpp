@@ -135,12 +135,11 @@ void ProgramEnd::AskForKey() {
   prompt += CatalogueText(kKeyPromptKey);
   Write(prompt);
   setup_.console.Present();
-  // A short pause of idle steps, so that a key still held from before is not taken.
-  volatile int step = kPauseSteps;
-  while (step > 0) step = step - 1;
   if (setup_.keys != nullptr) {
-    // Keys typed while the prompt was written and during the pause do not count; any
-    // key after them ends the wait, the break keys included.
+    // A short pause, so that a key still held from before is not taken: keys typed while
+    // the prompt was written and during the pause do not count; any key after them ends
+    // the wait, the break keys included.
+    setup_.keys->Pause(kPause);
     setup_.keys->DiscardTypeAhead();
     setup_.keys->ReadKey();
   }

@@ -30,6 +30,7 @@
 // that), or where a run-time error happened (run_time_error.h gives the place).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,8 +100,8 @@ class ProgramEnd {
   // terminal, or in a window of the program's own); exit code 0.
   int StopOnBreak();
 
-  // The idle steps counted between the key prompt and the wait for the key.
-  static constexpr int kPauseSteps = 200 * 1000;
+  // The pause between the key prompt and the wait for the key.
+  static constexpr std::chrono::milliseconds kPause{200};
 
  private:
   // The end state: what the run ends after.

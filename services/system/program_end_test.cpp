@@ -34,6 +34,10 @@ class FakeKeys : public KeySource {
     log_.push_back("discard");
     typedAhead.clear();
   }
+  // No time passes in the tests: the pause is logged with its length.
+  void Pause(std::chrono::milliseconds time) override {
+    log_.push_back("pause " + std::to_string(time.count()));
+  }
   std::deque<PcKey> typedAhead;
   PcKey later{'x', scan::Letter('X')};
 
@@ -111,7 +115,7 @@ TEST_F(ProgramEndTest, ReportAtTheStartOfALineHasAnEmptyLineAboveAndThePromptBel
   EXPECT_EQ(console().screen().cursor.column, 1);
   EXPECT_TRUE(console().screen().cursorVisible);
   EXPECT_EQ(console().screen().cursorShape, CursorShape::StartUp);
-  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"pause 200", "discard", "read", "cooked"}));
 }
 
 TEST_F(ProgramEndTest, ReportInMidLineStartsOnTheNextLine) {
@@ -181,7 +185,7 @@ TEST_F(ProgramEndTest, BreakFollowsTheTypedTextAndAsksForAKey) {
             Line("Enter the number of the course you want to play, and press ENTER ? 12*Break*"));
   EXPECT_EQ(Row(console(), 8), Line(kPrompt));
   EXPECT_EQ(At(), (Position{9, 1}));
-  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "discard", "read", "cooked"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "pause 200", "discard", "read", "cooked"}));
 }
 
 TEST_F(ProgramEndTest, BreakWithRedirectedOutputWritesBreakAfterTheTypedText) {
@@ -198,7 +202,7 @@ TEST_F(ProgramEndTest, KeysTypedBeforeTheWaitAreDiscardedAndAnyKeyEndsIt) {
     keys_.typedAhead = {PcKey{'1', scan::kOne}, key::kEnter};
     keys_.later = key;
     EXPECT_EQ(ReportFailure(), 0);
-    EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"pause 200", "discard", "read", "cooked"}));
     EXPECT_TRUE(keys_.typedAhead.empty());
   }
 }
@@ -230,7 +234,7 @@ TEST_F(ProgramEndTest, MessageInAWindowOfItsOwnIsFollowedByThePromptAndAKey) {
   EXPECT_EQ(Row(console(), 3), Line(kPrompt));
   EXPECT_EQ(At(), (Position{4, 1}));
   EXPECT_TRUE(console().screen().cursorVisible);
-  EXPECT_EQ(log_, (std::vector<std::string>{"discard", "read", "cooked"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"pause 200", "discard", "read", "cooked"}));
 }
 
 TEST_F(ProgramEndTest, MessageOnASharedConsoleEndsAtOnce) {

@@ -45,6 +45,8 @@ class ScriptedKeys : public KeySource {
   void DiscardTypeAhead() override {
     while (!keys_.empty() && !keys_.front().firstOfBurst) keys_.pop_front();
   }
+  // No time passes: the keys of the next burst are typed after the pause.
+  void Pause(std::chrono::milliseconds) override {}
 
   int waitingChecks = 0;
 
