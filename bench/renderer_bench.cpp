@@ -54,7 +54,7 @@ struct Bench {
         console(ConsoleSetup{80, 25, &renderer, nullptr}) {}
   const TerminalDescription& description;
   CountingDevice device;
-  Renderer renderer;
+  posix::Renderer renderer;
   TextConsole console;
 };
 

@@ -201,7 +201,7 @@ struct Prepared {
       glyphs[static_cast<size_t>(code)] = description.Glyph(static_cast<uint8_t>(code));
     }
   }
-  const z27::Renderer renderer;
+  const z27::posix::Renderer renderer;
   std::array<z27::Glyph, 256> glyphs;
   const std::string clearScreen;
   const bool hasShapes;
@@ -483,7 +483,7 @@ class Run {
   Device& device_;
   z27::Screen screen_;
   std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
-  z27::Renderer renderer_;
+  z27::posix::Renderer renderer_;
   bool regionResetDue_ = false;  // the last frame failed
   int bells_ = 0;
   std::vector<z27::Glyph> beyond_;  // by row and column of the terminal

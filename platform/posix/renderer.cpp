@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 constexpr size_t kImpossible = std::numeric_limits<size_t>::max() / 4;
@@ -577,4 +577,4 @@ void Renderer::ShowCursor(std::string& out, const Screen& screen) {
   }
 }
 
-}  // namespace z27
+}  // namespace z27::posix

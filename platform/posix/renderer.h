@@ -30,7 +30,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
-namespace z27 {
+namespace z27::posix {
 
 class Renderer : public Display {
  public:
@@ -153,4 +153,4 @@ class Renderer : public Display {
   int longestMove_ = 0;
 };
 
-}  // namespace z27
+}  // namespace z27::posix

@@ -11,7 +11,7 @@
 #include "tests/support/reduced_description.h"
 #include "tests/support/terminal_model.h"
 
-namespace z27 {
+namespace z27::posix {
 namespace {
 
 // Takes what the renderer sent; the terminal must understand all of it.
@@ -513,4 +513,4 @@ TEST(RendererPropertyTest, WhatACommandLeftStaysWhereTheModelDoesNotKnowTheCells
 }
 
 }  // namespace
-}  // namespace z27
+}  // namespace z27::posix

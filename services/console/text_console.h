@@ -47,6 +47,9 @@ class TextConsole {
                  std::source_location where = std::source_location::current());
   void EndLine();
   void EndStatement();
+  // The row on which the next printed character would appear: the cursor's row, or,
+  // while the wrap is pending, the row that the next new line moves to (not the row of
+  // the position itself). Neither the position nor the screen changes.
   int16_t CursorRow() const;
   // Run-time error 5 when the row is outside 1 to H - 1 (or H while the function-key
   // line is hidden) or the column outside 1 to W.
