@@ -46,9 +46,9 @@
 //
 // No check for the use of a returned function's stack frame: it gives every call of a
 // function with a local whose address is taken a frame of its own on the heap, which
-// took a fifth of this target's time. The renderer hands out references only into its
-// own tables and buffers, which lie on the heap, where a use after their end is still
-// caught, and the compiler rejects a return of a local's address (-Werror).
+// slows the target much. The renderer hands out references only into its own tables
+// and buffers, which lie on the heap, where a use after their end is still caught, and
+// the compiler rejects a return of a local's address (-Werror).
 extern "C" const char* __asan_default_options() {
   return "quarantine_size_mb=16:detect_stack_use_after_return=0";
 }

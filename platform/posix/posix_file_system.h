@@ -1,11 +1,5 @@
 // FileSystem on a POSIX system: the current directory through opendir/readdir,
-// lstat/stat and an exclusive rename.
-//
-// The rename never replaces an entry: renameat2 with RENAME_NOREPLACE (renamex_np with
-// RENAME_EXCL on macOS); where the file system refuses that, a hard link to the new name
-// and the removal of the old one (with signals from outside held back until both are
-// done, so that the file never keeps two names); where that is refused too, a check that
-// the new name is free and then rename().
+// lstat/stat and a rename that never replaces an entry (the README's map tells its ways).
 #pragma once
 
 #include <memory>

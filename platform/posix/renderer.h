@@ -145,10 +145,8 @@ class Renderer : public Display {
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
-  // the terminal's size is taken. Weighing one cursor move looks at several of them:
-  // composed anew each time, they made the start until the first frame slower by
-  // about a tenth. Composed each when first asked for, the start was 3 % quicker: too
-  // little for a deferral.
+  // the terminal's size is taken: weighing one cursor move looks at several of them
+  // (the figure it serves: bench/README.md).
   std::vector<std::string> moves_;
   int longestMove_ = 0;
 };

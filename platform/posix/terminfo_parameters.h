@@ -1,8 +1,8 @@
 // The parameters of a terminfo control string put in by the program itself, for the
 // plain forms that nearly every terminal's cursor moves use: %p1 to %p9 (push a
 // parameter), %d (pop it and write it in decimal), %i (count the first two parameters
-// from 1, once), %% and literal text. This spares the terminal database's general evaluator
-// (tparm) the thousands of strings the renderer asks for; any other form is left to it.
+// from 1, once), %% and literal text, which spares the terminal database's general
+// evaluator (tparm) the strings the renderer asks for; any other form is left to it.
 #pragma once
 
 #include <string>

@@ -1,33 +1,5 @@
-// The program end: the four ways a run ends, and the texts they write.
-//
-// EndProgram is the orderly end after the game. EndAfterMessage is the orderly end after
-// a message of the program's own that asks for nothing (no game, no courses, a screen
-// too small). ReportRunTimeError writes the one-line report of a run-time error that a
-// service raised (run_time_error.h) and ends the run. StopOnBreak writes "*Break*"
-// after the answer typed so far and ends the run. All of them run the one end
-// sequence: the key prompt "Hit any key to return to system" and a wait for any key
-// when the end asks for one; then the console's bottom row blanked and its cursor shown
-// in the start-up shape; then the terminal back in the mode it had at start. Each
-// returns the exit code, always 0, for the program flow to return: the process ends
-// when the program's entry returns it.
-//
-// Which ends ask for a key: an end after a failure, when both standard input and
-// standard output are the terminal. And every end that shows a message, when the
-// program is alone on its console (TerminalModes::ConsoleProcessCount gives 1) and both
-// standard input and the message's output are that console: such a console is a window
-// of the program's own, which the system closes the moment the program ends, and the
-// message with it; the wait lets the user read it. A message written to a redirected
-// output is not in the window, and the key prompt stays out of that file too. The end
-// after the game shows nothing and never waits.
-//
-// The texts of this module do not go through the console's print statements: when
-// standard output is the terminal they go onto the screen from the console position
-// and move it on like printed text; when standard output is redirected they go there,
-// with the platform's line end (output_sink.h) for each line end, and nothing of them
-// reaches the screen.
-//
-// Not for: deciding that the run must end (the course selection and the services do
-// that), or where a run-time error happened (run_time_error.h gives the place).
+// The program end: the four ways a run ends, and the texts they write (the README's map
+// tells which ends wait for a key and where their texts go).
 #pragma once
 
 #include <chrono>
