@@ -230,6 +230,11 @@ class TypedAhead(z27e2e.E2ETest):
             self.assertEqual(game.files(), ["A.Z20", "B.Z27", "GOLF"])
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def wait_for_held_write(pid):
     """Waits, with a bound, until the program waits to write to a terminal whose output
     is held (Linux shows the wait as do_sys_poll); goes on after the bound regardless."""
@@ -271,14 +276,14 @@ class LocaleOfOneByteEach(z27e2e.E2ETest):
             term.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the prompt")
             term.send_bytes(b"a\xfc\xa3\xe9z")
             deadline = time.monotonic() + z27e2e.WAIT
-            while b"a\xfc\xa3\xe9z" not in open(output, "rb").read():
+            while b"a\xfc\xa3\xe9z" not in read_bytes(output):
                 self.assertLess(time.monotonic(), deadline, "the typed text is not shown: %r"
-                                % open(output, "rb").read()[-200:])
+                                % read_bytes(output)[-200:])
                 time.sleep(0.02)
             term.keys("C-c")
             self.assertEqual(term.wait_exit(press="x"), 0)
             term._tmux("pipe-pane", "-t", "0")
-            self.assertNotIn(b"\x07", open(output, "rb").read(), "a beep")
+            self.assertNotIn(b"\x07", read_bytes(output), "a beep")
 
 
 class Teletype(z27e2e.E2ETest):
