@@ -4,8 +4,10 @@
 // 100 courses and once with 10,000, one course of each active. Each round runs, on the
 // same directory: the whole program (standard input from /dev/null, so that it ends at
 // the course prompt; standard output to /dev/null), and a minimal scan written here
-// (opendir/readdir with fnmatch on "*.Z2?", nothing else). It prints the medians and
-// their ratio, which should stay at most 1.3 with 100 courses and 1.6 with 10,000.
+// (opendir/readdir with fnmatch on "*.Z2?", nothing else). A third set answers 1 with
+// the last of 100 courses active (echo 1 | z27): the deactivation, the choice and the
+// start of the game. It prints the medians and their ratio, which bench/README.md
+// bounds at 1.25.
 //
 // The directory is read from the page cache in every round (the first, untimed round
 // brings it there). The game check reads the directory up to the game's entry, so
@@ -98,10 +100,11 @@ double GamePosition(const std::string& directory) {
   return static_cast<double>(game) / index;
 }
 
-void RunProgram(const std::string& program, const std::string& directory) {
+void RunProgram(const std::string& program, const std::string& directory,
+                const std::string& input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attributes;
@@ -122,19 +125,40 @@ void RunProgram(const std::string& program, const std::string& directory) {
   posix_spawnattr_destroy(&attributes);
 }
 
-void Reactivate(const std::string& directory) {
-  std::string inactive = directory + "/" + CourseName(0, "Z20");
-  std::string active = directory + "/" + CourseName(0, "Z27");
-  rename(inactive.c_str(), active.c_str());
+void Rename(const std::string& directory, int n, const char* from, const char* to) {
+  rename((directory + "/" + CourseName(n, from)).c_str(),
+         (directory + "/" + CourseName(n, to)).c_str());
 }
 
-bool Measure(const std::string& program, int courses, int rounds, double target) {
+// Makes course `active` the one active course again, after a run that chose `chosen`.
+void Reactivate(const std::string& directory, int active, int chosen) {
+  if (chosen != active) Rename(directory, chosen, "Z27", "Z20");
+  Rename(directory, active, "Z20", "Z27");
+}
+
+bool Measure(const std::string& program, int courses, int rounds, double target, bool choose) {
   std::string directory = Build(courses);
+  // The answer: none, or the first course, with the last one active.
+  std::string input = "/dev/null";
+  int active = 0;
+  if (choose) {
+    input = directory + "/../" + std::filesystem::path(directory).filename().string() + ".answer";
+    FILE* answer = fopen(input.c_str(), "w");
+    fputs("1\n", answer);
+    fclose(answer);
+    Rename(directory, 0, "Z27", "Z20");
+    active = courses - 1;
+    std::string game = directory + "/GOLF";  // the game: a command that ends at once
+    FILE* script = fopen(game.c_str(), "w");
+    fputs("#!/bin/sh\n", script);
+    fclose(script);
+    chmod(game.c_str(), 0755);
+  }
   std::vector<double> whole, minimal;
   for (int round = 0; round <= rounds; ++round) {
-    Reactivate(directory);
+    Reactivate(directory, active, choose ? 0 : active);
     double start = Now();
-    RunProgram(program, directory);
+    RunProgram(program, directory, input);
     double middle = Now();
     int found = MinimalScan(directory);
     double end = Now();
@@ -144,16 +168,16 @@ bool Measure(const std::string& program, int courses, int rounds, double target)
     minimal.push_back(end - middle);
   }
   struct stat info;
-  std::string active = directory + "/" + CourseName(0, "Z27");
-  bool deactivated = stat(active.c_str(), &info) != 0;
+  bool deactivated = stat((directory + "/" + CourseName(active, "Z27")).c_str(), &info) != 0;
   double ratio = Median(whole) / Median(minimal);
   printf(
-      "%6d courses in %d files (game at %2.0f%% of the directory order): program %.1f ms, "
-      "minimal scan %.1f ms, ratio %.2f (target %.1f)%s%s\n",
-      courses, kFiles, 100 * GamePosition(directory), Median(whole), Median(minimal), ratio, target,
-      ratio <= target ? "" : "  ABOVE TARGET",
+      "%6d courses in %d files%s (game at %2.0f%% of the directory order): program %.1f ms, "
+      "minimal scan %.1f ms, ratio %.2f (target %.2f)%s%s\n",
+      courses, kFiles, choose ? ", answer 1, the last active" : "", 100 * GamePosition(directory),
+      Median(whole), Median(minimal), ratio, target, ratio <= target ? "" : "  ABOVE TARGET",
       deactivated ? "" : "  (the program did not deactivate the active course)");
   std::filesystem::remove_all(directory);
+  if (choose) std::filesystem::remove(input);
   return ratio <= target;
 }
 
@@ -167,7 +191,10 @@ int main(int argc, char** argv) {
   } else {
     program = (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "z27").string();
   }
-  bool met = Measure(program, 100, rounds, 1.3);
-  met &= Measure(program, 10000, rounds, 1.6);
+  // The bound of bench/README.md's budget for whole runs.
+  constexpr double kBound = 1.25;
+  bool met = Measure(program, 100, rounds, kBound, false);
+  met &= Measure(program, 10000, rounds, kBound, false);
+  met &= Measure(program, 100, rounds, kBound, true);
   return met ? 0 : 1;
 }
