@@ -97,6 +97,11 @@ if(BUILD_TESTING)
   add_test(NAME install_packages_without_dpkg
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(install_packages_without_dpkg PROPERTIES LABELS package)
+  add_test(NAME install_packages_two_architectures
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages_two_architectures.sh
+            ${PROJECT_SOURCE_DIR})
+  set_tests_properties(install_packages_two_architectures PROPERTIES LABELS package
+                       SKIP_RETURN_CODE 77)
   # The demo builds the program of this tree again and runs it, and the package test
   # builds a tree of this machine's own: both run in the plain native build only.
   if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT CMAKE_CROSSCOMPILING)

@@ -10,7 +10,7 @@ trap 'rm -rf "$bin"' EXIT
 for tool in bash env id; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-for set in build package test; do
+for set in build package test cross; do
   status=0
   said=$(PATH=$bin bash "$script" "$set" 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "the $set set ended with $status: $said"
@@ -23,6 +23,11 @@ said=$(PATH=$bin bash "$script" test 2>&1)
 for package in dpkg-dev file man-db libgtest-dev tmux ncurses-term clang-format lintian dosbox \
                nasm g++-mingw-w64-x86-64-posix wine64 wine; do
   case "$said" in *" $package"*) ;; *) fail "the test set does not name $package" ;; esac
+done
+said=$(PATH=$bin bash "$script" cross 2>&1)
+for package in libgtest-dev wine g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
+               qemu-user libncurses-dev:arm64 libncurses-dev:armhf libncurses-dev:i386 libc++-16-dev; do
+  case "$said" in *" $package"*) ;; *) fail "the cross set does not name $package" ;; esac
 done
 said=$(PATH=$bin bash "$script" package 2>&1)
 for package in dpkg-dev file man-db; do
