@@ -102,6 +102,9 @@ if(BUILD_TESTING)
             ${PROJECT_SOURCE_DIR})
   set_tests_properties(install_packages_two_architectures PROPERTIES LABELS package
                        SKIP_RETURN_CODE 77)
+  add_test(NAME demo_failure_reported
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_demo_failure.sh)
+  set_tests_properties(demo_failure_reported PROPERTIES LABELS package)
   # The demo builds the program of this tree again and runs it, and the package test
   # builds a tree of this machine's own: both run in the plain native build only.
   if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT CMAKE_CROSSCOMPILING)
