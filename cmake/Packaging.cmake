@@ -102,13 +102,20 @@ if(BUILD_TESTING)
   add_test(NAME install_packages_without_dpkg
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(install_packages_without_dpkg PROPERTIES LABELS package)
-  # The demo builds the program of this tree again, so it runs in the plain build only.
-  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ)
+  add_test(NAME install_packages_two_architectures
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_install_packages_two_architectures.sh
+            ${PROJECT_SOURCE_DIR})
+  set_tests_properties(install_packages_two_architectures PROPERTIES LABELS package
+                       SKIP_RETURN_CODE 77)
+  add_test(NAME demo_failure_reported
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_demo_failure.sh)
+  set_tests_properties(demo_failure_reported PROPERTIES LABELS package)
+  # The demo builds the program of this tree again and runs it, and the package test
+  # builds a tree of this machine's own: both run in the plain native build only.
+  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME demo COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_demo.sh
                                ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     set_tests_properties(demo PROPERTIES LABELS package TIMEOUT 600)
-  endif()
-  if(NOT Z27_SANITIZE AND NOT Z27_FUZZ)
     add_test(NAME package_deb
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/test_deb.sh ${PROJECT_SOURCE_DIR}
               ${PROJECT_VERSION})

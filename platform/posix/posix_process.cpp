@@ -111,12 +111,13 @@ void WaitForEnd(pid_t pid, int foregroundFd) {
 }
 
 // How long the program waits for the rest of the command after a passed-on signal.
-constexpr long kGroupEndWaitMs = 3000;
+constexpr long long kGroupEndWaitMs = 3000;
 
-long MonotonicMs() {
+// In 64 bits: a 32-bit long holds milliseconds for less than 25 days of uptime.
+long long MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / (1000 * 1000);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Waits until no process of the command's group is left, for at most kGroupEndWaitMs.
@@ -125,7 +126,7 @@ long MonotonicMs() {
 // program gives up, but a game that does not end at all must not keep the program.
 void WaitForGroupToEnd(pid_t group) {
   const timespec pause{0, 10 * 1000 * 1000};
-  long deadline = MonotonicMs() + kGroupEndWaitMs;
+  long long deadline = MonotonicMs() + kGroupEndWaitMs;
   while ((kill(-group, 0) == 0 || errno != ESRCH) && MonotonicMs() < deadline) {
     nanosleep(&pause, nullptr);
   }

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <stdio.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,16 @@
 
 namespace z27::posix {
 namespace {
+
+// The sizes, inode numbers and times of files, and the clock's seconds, in 64 bits on
+// every system, 32-bit ones too: with fewer, stat and readdir fail with EOVERFLOW for a
+// file of 2 GiB or more, an inode number above 2^32 (XFS, shares of a NAS) or a time
+// after 2038.
+TEST(PosixTypesTest, FileSizesInodesAndTimesHave64Bits) {
+  EXPECT_EQ(sizeof(off_t), 8u);
+  EXPECT_EQ(sizeof(ino_t), 8u);
+  EXPECT_EQ(sizeof(time_t), 8u);
+}
 
 struct Pipe {
   int read = -1;

@@ -28,8 +28,10 @@ constexpr int64_t kLargestFiniteExponent = 308;
 
 // Whole numbers up to 2^53 and powers of ten up to 10^22 are exact doubles. One
 // operation on them is rounded once only where doubles are computed in their own
-// format, to nearest (the program's floating-point setting, never changed).
-static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+// format, to nearest (the program's floating-point setting, never changed). Where they
+// are computed wider (x87 code of 32-bit x86) and rounded to double afterwards, the
+// result may differ from the one rounding, so there strtod converts every number.
+constexpr bool kArithmeticRoundsToDouble = FLT_EVAL_METHOD == 0;
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 constexpr int64_t kExactPowers = 22;
 constexpr double kPowersOfTen[kExactPowers + 1] = {
@@ -266,7 +268,8 @@ double RoundToDouble(uint64_t mantissa, int64_t power) {
   if (mantissa == 0) return 0;
   // Most answers are small: when the mantissa and the power of ten are both exact
   // doubles, one multiplication or division is the one correct rounding.
-  if (mantissa <= kExactMantissa && power >= -kExactPowers && power <= kExactPowers) {
+  if (kArithmeticRoundsToDouble && mantissa <= kExactMantissa && power >= -kExactPowers &&
+      power <= kExactPowers) {
     double scale = kPowersOfTen[power < 0 ? -power : power];
     double exact = static_cast<double>(mantissa);
     return power < 0 ? exact / scale : exact * scale;

@@ -478,16 +478,46 @@ bool HasMantissaDigit(const std::string& plain) {
   return false;
 }
 
+// Whether the exact value of `plain` (digits, a point, an "e" exponent) is not below the
+// largest finite double, told from the decimal digits alone: its significant digits and
+// the decimal exponent of the first, against the exact expansion of that double (309
+// digits, the first at 10^308). Without trailing zeros the digit strings compare as the
+// numbers do.
+bool ReachesLargestFinite(const std::string& plain) {
+  static const std::string largest = [] {
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", kLargestFinite);
+    return std::string(digits);
+  }();
+  size_t end = plain.find('e');
+  long exponent = end == std::string::npos ? 0 : std::stol(plain.substr(end + 1));
+  std::string mantissa = plain.substr(0, end);
+  mantissa.erase(0, mantissa.find_first_not_of("+-"));
+  size_t point = mantissa.find('.');
+  std::string digits;
+  long leading = 0;  // the decimal exponent of the first significant digit
+  long place = static_cast<long>(point == std::string::npos ? mantissa.size() : point);
+  for (char c : mantissa) {
+    if (c == '.') continue;
+    --place;
+    if (digits.empty() && c == '0') continue;
+    if (digits.empty()) leading = place;
+    digits += c;
+  }
+  if (digits.empty()) return false;
+  digits.erase(digits.find_last_not_of('0') + 1);
+  long top = static_cast<long>(largest.size()) - 1;
+  if (leading + exponent != top) return leading + exponent > top;
+  return digits >= largest;
+}
+
 // The result the course choice must get for a text that strtod reads as `plain`.
 // A text without a mantissa digit is no number at all and its answer is +0; C
 // libraries disagree on it (one gives -0 for "-.e+12"), so it is not asked.
 void ExpectAgreesWithStrtod(const DecimalText& text, int& failures) {
   NumberResult result = ParseNumericPrefix(text.answer);
   double expected = HasMantissaDigit(text.plain) ? std::strtod(text.plain.c_str(), nullptr) : 0.0;
-  // The exact value against the largest finite double: long double holds it and 11
-  // more bits, and no 18-digit decimal comes that close to it.
-  long double wide = std::fabs(std::strtold(text.plain.c_str(), nullptr));
-  bool tooBig = wide >= static_cast<long double>(kLargestFinite);
+  bool tooBig = ReachesLargestFinite(text.plain);
   bool agrees = tooBig ? result.status == Status::Overflow && result.value == 0
                        : result.status == Status::Ok && Bits(result.value) == Bits(expected);
   if (!agrees && ++failures <= 10) {
@@ -498,8 +528,6 @@ void ExpectAgreesWithStrtod(const DecimalText& text, int& failures) {
 }
 
 TEST(ParseNumericPrefixTest, AgreesWithStrtodOnNumbersOfUpTo18Digits) {
-  static_assert(std::numeric_limits<long double>::digits >= 64,
-                "the overflow check needs a wider long double");
   DecimalTextMaker maker(20240527);
   const Region regions[] = {Region::Anywhere,       Region::Everyday,  Region::Largest,
                             Region::SmallestNormal, Region::Subnormal, Region::SmallestSubnormal};

@@ -32,6 +32,24 @@ class ChoiceRedirected(z27e2e.E2ETest):
                 out = result.stdout.decode("latin-1")
                 self.assertIn("GOLF: active course(s): %s.Z27" % base, out)
 
+    def test_large_files_and_times_after_2038_are_courses_like_any(self):
+        # 32-bit systems need 64-bit sizes and times for these: a sparse file of 3 GiB,
+        # a course, the game and the directory dated 2040.
+        late = 2208988800  # 2040-01-01
+        with GameDir(["LATE.Z20"], game="GOLF") as game:
+            with open(os.path.join(game.path, "BIG.Z27"), "wb") as big:
+                big.truncate(3 << 30)
+            for name in ("LATE.Z20", "GOLF", "."):
+                os.utime(os.path.join(game.path, name), (late, late))
+            for answer, base in ((b"1\n", "BIG"), (b"2\n", "LATE")):
+                with self.subTest(answer=answer):
+                    result = run_redirected(game.path, stdin=answer)
+                    self.assertEqual(result.returncode, 0)
+                    self.assertEqual(active(game), [base + ".Z27"])
+                    out = result.stdout.decode("latin-1")
+                    self.assertIn("GOLF: active course(s): %s.Z27" % base, out)
+                    os.utime(game.path, (late, late))
+
     def test_invalid_answers_show_the_menu_again_and_rename_nothing(self):
         names = course_names(5)
         menu = "\n".join(menu_lines([n.split(".")[0] for n in names])) + "\n"

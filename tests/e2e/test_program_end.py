@@ -9,7 +9,7 @@ import subprocess
 import time
 
 import z27e2e
-from z27e2e import GameDir, Terminal, course_names, run_redirected
+from z27e2e import EMULATOR, GameDir, Terminal, course_names, run_redirected
 from test_menu import PROMPT
 
 REPORT = r"in module Z27      at address [0-9A-F]{4}:[0-9A-F]{4}"
@@ -143,6 +143,8 @@ class BreakAndSignals(z27e2e.E2ETest):
                     signal.SIGUSR2, signal.SIGALRM, signal.SIGPROF, signal.SIGRTMIN):
             with self.subTest(signal=sig), GameDir(course_names(3)) as game, \
                     Terminal(game.path) as term:
+                if EMULATOR and sig == signal.SIGRTMIN:
+                    self.skipTest("%s does not pass SIGRTMIN to the program" % EMULATOR)
                 term.wait_text(PROMPT.strip())
                 os.kill(term.program_pid(), sig)
                 self.assertEqual(term.wait_exit(), 128 + sig)

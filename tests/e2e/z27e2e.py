@@ -28,6 +28,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 Z27 = os.environ.get("Z27", os.path.join(ROOT, "build", "z27"))
+# The emulator that runs $Z27 in a cross build (qemu-user), or None.
+EMULATOR = os.environ.get("Z27_EMULATOR") or None
 WAIT = 10.0  # seconds: the bound of every wait
 SKIP_CODE = 77  # the exit code of a script that lacked a tool (CTest SKIP_RETURN_CODE)
 

@@ -10,8 +10,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/z27-demo-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+status=0
 Z27_DEMO_BUILD=$build_dir "$source_dir/scripts/demo" </dev/null >"$work/out" 2>"$work/err" ||
-  { cat "$work/err"; fail "scripts/demo ended with $?"; }
+  status=$?
+[ "$status" -eq 0 ] || { cat "$work/err"; fail "scripts/demo ended with $status"; }
 stages=$(grep '^demo: ' "$work/err" | sed 's/^demo: \([a-z]*\).*/\1/' | tr '\n' ' ')
 [ "$stages" = "checking configuring building making starting " ] ||
   { cat "$work/err"; fail "the stages were: $stages"; }

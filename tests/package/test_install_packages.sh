@@ -11,7 +11,7 @@ trap 'rm -rf "$bin"' EXIT
 for tool in bash env id; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-for set in build package test; do
+for set in build package test cross; do
   status=0
   said=$(PATH=$bin bash "$script" "$set" 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "the $set set ended with $status: $said"
@@ -31,6 +31,11 @@ for package in cmake make g++-mingw-w64-x86-64-posix googletest python3 tmux win
 done
 for package in libncurses-dev dpkg-dev libgtest-dev clang-16 lintian dosbox; do
   case "$said" in *" $package"*) fail "the windows set names $package" ;; esac
+done
+said=$(PATH=$bin bash "$script" cross 2>&1)
+for package in libgtest-dev wine g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
+               qemu-user libncurses-dev:arm64 libncurses-dev:armhf libncurses-dev:i386 libc++-16-dev; do
+  case "$said" in *" $package"*) ;; *) fail "the cross set does not name $package" ;; esac
 done
 said=$(PATH=$bin bash "$script" package 2>&1)
 for package in dpkg-dev file man-db; do
