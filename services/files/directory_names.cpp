@@ -1,6 +1,8 @@
 #include "services/files/directory_names.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/letter_case.h"
 
@@ -11,8 +13,24 @@ namespace {
 // other; a lookup of a longer one reads the directory.
 constexpr size_t kLongestRemembered = 12;
 
+// Whether a byte of `word` is a letter from a to z, all eight at once: a byte below 80h
+// that is above 60h and below 7Bh keeps its high bit through the sums.
+bool WordHoldsLowerCase(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kLow = kOnes * 0x7F;
+  uint64_t low = word & kLow;
+  return ((kOnes * (0x7F + '{') - low) & ~word & (low + kOnes * (0x7F - '`')) & ~kLow) != 0;
+}
+
+// Asked of every name of every pass, so eight bytes at a time: a name of 8 to 16 bytes
+// is its first eight and its last eight, which may overlap.
 bool HoldsLowerCase(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (name.size() < 8 || name.size() > 16) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+  uint64_t first, last;
+  std::memcpy(&first, name.data(), 8);
+  std::memcpy(&last, name.data() + name.size() - 8, 8);
+  return WordHoldsLowerCase(first) || WordHoldsLowerCase(last);
 }
 
 bool Remembered(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/letter_case.h"
 #include "tests/support/memory_file_system.h"
 
 namespace z27 {
@@ -126,6 +127,26 @@ TEST(NamesIgnoringCase, AnOldSpellingThatStillFindsARenamedFileFindsNothing) {
     DirectoryNames nextRun(files);
     EXPECT_EQ(Lookup(nextRun, "CRS1.Z27"), Names{}) << remembered;
     EXPECT_EQ(Lookup(nextRun, "XYZ.Z20"), Names{}) << remembered;
+  }
+}
+
+// Every name with a lower-case letter is remembered, wherever the letter stands, and no
+// other byte counts as one (the neighbours of a and z, bytes above 7Fh).
+TEST(NamesIgnoringCase, ALowerCaseLetterAnywhereInANameIsSeen) {
+  for (size_t length = 1; length <= 16; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (char letter : {'a', 'q', 'z'}) {
+        std::string name(length, '_');
+        name[0] = '`';
+        if (length > 1) name[1] = '{';
+        if (length > 2) name[2] = '\xE1';
+        name[at] = letter;
+        MemoryFileSystem files = Directory({name});
+        DirectoryNames names(files);
+        Pass(names);
+        EXPECT_EQ(Lookup(names, UpperCase(name)), Names{name}) << length << " " << at;
+      }
+    }
   }
 }
 
