@@ -7,9 +7,7 @@
 // returns its exit code for the composition root to return.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/file_system.h"
 #include "platform/key_source.h"
@@ -54,9 +52,9 @@ struct ProgramServices {
   ProgramEnd end;
 };
 
-// Builds the services over `parts` and runs the course selection; its exit code. A screen too
-// small for the program ends the run instead, before anything is drawn: EndOnTooSmall
-// with standard error.
+// Builds the services over `parts` and runs the course selection; its exit code. A
+// screen too small for the program ends the run instead, before anything is drawn:
+// EndOnTooSmall with standard error.
 int RunProgram(const PlatformParts& parts);
 
 // The end of a run whose screen is too small for the program: kTooSmallMessage and a
