@@ -41,9 +41,10 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
   for (int code = 0; code < 256; ++code)
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
+  for (Direction direction : {Right, Left, Down, Up}) ones_[direction] = DescribedMove(direction, 1);
 }
 
-// The relative move by n in a direction as the description gives it.
+// The relative move by n in a direction as the description gives it, and its length.
 std::string Renderer::DescribedMove(Direction direction, int n) const {
   switch (direction) {
     case Right:
@@ -58,21 +59,42 @@ std::string Renderer::DescribedMove(Direction direction, int n) const {
   return std::string();
 }
 
-// The relative move by n in a direction, given the move by one. A short move may be
-// cheaper as the one-step move repeated ("\n\n" for two rows down).
-std::string Renderer::ComposeRelative(Direction direction, int n, const std::string& one) const {
-  if (n == 1) return one;
-  std::string move = DescribedMove(direction, n);
-  if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
-    move.clear();
-    for (int i = 0; i < n; ++i) move += one;
+size_t Renderer::DescribedLength(Direction direction, int n) const {
+  switch (direction) {
+    case Right:
+      return description_.CursorRightLength(n);
+    case Left:
+      return description_.CursorLeftLength(n);
+    case Down:
+      return description_.CursorDownLength(n);
+    case Up:
+      return description_.CursorUpLength(n);
   }
-  return move;
+  return 0;
 }
 
-const std::string& Renderer::Relative(Direction direction, int n) const {
-  assert(n >= 1 && n <= longestMove_);
-  return moves_[static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1)];
+// The relative move by n in a direction. A short move may be cheaper as the one-step
+// move repeated ("\n\n" for two rows down). 0 when the terminal has none.
+size_t Renderer::RelativeLength(Direction direction, int n) const {
+  size_t one = ones_[direction].size();
+  if (n == 1) return one;
+  size_t described = DescribedLength(direction, n);
+  size_t repeated = one * static_cast<size_t>(n);
+  return one > 0 && (described == 0 || repeated < described) ? repeated : described;
+}
+
+void Renderer::AppendRelative(std::string& out, Direction direction, int n) const {
+  const std::string& one = ones_[direction];
+  if (n == 1) {
+    out += one;
+    return;
+  }
+  size_t described = DescribedLength(direction, n);
+  if (!one.empty() && (described == 0 || one.size() * static_cast<size_t>(n) < described)) {
+    for (int i = 0; i < n; ++i) out += one;
+  } else {
+    out += DescribedMove(direction, n);
+  }
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -162,14 +184,6 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   columns_ = std::min(screen.Width(), terminalSize_.columns);
   shownWidth_ = screen.Width();
   shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
-  // A move goes at most across the model's columns (from just after the last one) or
-  // its rows (from just below the last one, after a wrap).
-  longestMove_ = std::max(rows_, columns_) + 1;
-  moves_.clear();
-  for (Direction direction : {Right, Left, Down, Up}) {
-    const std::string one = DescribedMove(direction, 1);
-    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n, one));
-  }
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
@@ -187,11 +201,31 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
   if (wanted == kUnknownCell || Protected(row, column)) return false;
   const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
   if (there == kUnknownCell) return true;
-  return wanted.code != there.code && glyphs_[wanted.code] != glyphs_[there.code];
+  return !SameGlyph(wanted.code, there.code);
+}
+
+bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
+  if (a == b) return true;
+  std::string_view x = glyphs_[a], y = glyphs_[b];
+  return x.size() == y.size() && (x.size() == 1 ? x[0] == y[0] : x == y);
+}
+
+// The glyphs of a row's cells first to last.
+void Renderer::AppendGlyphs(std::string& out, const Screen& screen, int row, int first,
+                            int last) const {
+  const Cell* cells = &screen.At(row, first);
+  for (int column = first; column <= last; ++column, ++cells) {
+    std::string_view glyph = glyphs_[cells->code];
+    if (glyph.size() == 1) {
+      out.push_back(glyph[0]);
+    } else {
+      out.append(glyph);
+    }
+  }
 }
 
 bool Renderer::Blank(const Cell& cell) const {
-  return !(cell == kUnknownCell) && glyphs_[cell.code] == glyphs_[static_cast<uint8_t>(' ')];
+  return !(cell == kUnknownCell) && SameGlyph(cell.code, static_cast<uint8_t>(' '));
 }
 
 std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
@@ -246,23 +280,23 @@ Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
 // show anyway). Gives the number of bytes, and appends them to `out` when it is given.
 size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* out) const {
   if (to == from) return 0;
-  const std::string& step = to > from ? Relative(Right, to - from) : Relative(Left, from - to);
+  Direction direction = to > from ? Right : Left;
+  int n = to > from ? to - from : from - to;
+  size_t step = RelativeLength(direction, n);
   auto steps = [&] {
-    if (step.empty()) possible = false;
-    if (out != nullptr) *out += step;
-    return step.size();
+    if (step == 0) possible = false;
+    if (out != nullptr && step > 0) AppendRelative(*out, direction, n);
+    return step;
   };
   if (to < from || model_ == nullptr) return steps();
   size_t cells = 0;
   for (int column = from; column < to; ++column) {
     bool known = !(model_->At(row, column) == kUnknownCell) && !Protected(row, column);
-    if (!known || (!step.empty() && cells >= step.size())) return steps();
+    if (!known || (step > 0 && cells >= step)) return steps();
     cells += GlyphAt(*model_, row, column).size();
   }
-  if (!step.empty() && cells >= step.size()) return steps();
-  if (out != nullptr) {
-    for (int column = from; column < to; ++column) *out += GlyphAt(*model_, row, column);
-  }
+  if (step > 0 && cells >= step) return steps();
+  if (out != nullptr) AppendGlyphs(*out, *model_, row, from, to - 1);
   return cells;
 }
 
@@ -270,20 +304,22 @@ size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* 
 // appended to `out` when it is given.
 size_t Renderer::Vertical(int from, int to, bool& possible, std::string* out) const {
   if (to == from) return 0;
-  const std::string& step = to > from ? Relative(Down, to - from) : Relative(Up, from - to);
-  if (step.empty()) possible = false;
-  if (out != nullptr) *out += step;
-  return step.size();
+  Direction direction = to > from ? Down : Up;
+  int n = to > from ? to - from : from - to;
+  size_t step = RelativeLength(direction, n);
+  if (step == 0) possible = false;
+  if (out != nullptr && step > 0) AppendRelative(*out, direction, n);
+  return step;
 }
 
 // Along a row, from column `from` to column `to`: no fewer bytes than Across takes (each
 // cell written again takes a byte at least), found without looking at the cells.
 size_t Renderer::LeastAcross(int from, int to) const {
   if (to == from) return 0;
-  if (to < from) return Relative(Left, from - to).size();
-  const std::string& step = Relative(Right, to - from);
+  if (to < from) return RelativeLength(Left, from - to);
+  size_t step = RelativeLength(Right, to - from);
   size_t cells = static_cast<size_t>(to - from);
-  return step.empty() ? cells : std::min(cells, step.size());
+  return step == 0 ? cells : std::min(cells, step);
 }
 
 // The ways are compared by their lengths; only the way taken is then built. Of ways of
@@ -431,7 +467,7 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
       last = next;
     }
     AppendWay(frame.bytes, toFirst, frame.cursor, row, first);
-    for (int column = first; column <= last; ++column) frame.bytes += GlyphAt(screen, row, column);
+    AppendGlyphs(frame.bytes, screen, row, first, last);
     frame.cursor = AfterWriting(row, last);
   }
 }

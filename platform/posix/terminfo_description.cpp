@@ -105,7 +105,6 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   d->term_ = cur_term;
   d->clear_ = StringCapability("clear");
   d->cup_ = StringCapability("cup");
-  d->ansiCup_ = d->cup_ == "\x1b[%i%p1%d;%p2%dH";
   d->home_ = StringCapability("home");
   d->cr_ = StringCapability("cr");
   d->cuf1_ = StringCapability("cuf1");
@@ -116,6 +115,11 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   d->cud_ = StringCapability("cud");
   d->cuu1_ = StringCapability("cuu1");
   d->cuu_ = StringCapability("cuu");
+  d->cupForm_ = PlainForm::Of(d->cup_);
+  d->cufForm_ = PlainForm::Of(d->cuf_);
+  d->cubForm_ = PlainForm::Of(d->cub_);
+  d->cudForm_ = PlainForm::Of(d->cud_);
+  d->cuuForm_ = PlainForm::Of(d->cuu_);
   d->el_ = StringCapability("el");
   d->ech_ = StringCapability("ech");
   d->csr_ = StringCapability("csr");
@@ -141,8 +145,25 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
 
 TerminfoDescription::~TerminfoDescription() { del_curterm(static_cast<TERMINAL*>(term_)); }
 
-std::string TerminfoDescription::Step(const std::string& one, const std::string& many, int n) {
-  std::string parameterised = WithParameters(many, n);
+std::string TerminfoDescription::Expanded(const std::string& capability,
+                                          const std::optional<PlainForm>& form, long first,
+                                          long second) {
+  if (!form) return WithParameters(capability, first, second);
+  std::string out;
+  form->Append(out, first, second);
+  return out;
+}
+
+size_t TerminfoDescription::Measured(const std::string& capability,
+                                     const std::optional<PlainForm>& form, long first,
+                                     long second) {
+  if (!form) return WithParameters(capability, first, second).size();
+  return form->Length(first, second);
+}
+
+std::string TerminfoDescription::Step(const std::string& one, const std::string& many,
+                                      const std::optional<PlainForm>& manyForm, int n) {
+  std::string parameterised = Expanded(many, manyForm, n, 0);
   if (n == 1 && !one.empty() && (parameterised.empty() || one.size() <= parameterised.size())) {
     return one;
   }
@@ -152,31 +173,42 @@ std::string TerminfoDescription::Step(const std::string& one, const std::string&
   return repeated;
 }
 
+// Step(one, many, manyForm, n).size().
+size_t TerminfoDescription::StepLength(const std::string& one, const std::string& many,
+                                       const std::optional<PlainForm>& manyForm, int n) {
+  size_t parameterised = Measured(many, manyForm, n, 0);
+  if (n == 1 && !one.empty() && (parameterised == 0 || one.size() <= parameterised)) {
+    return one.size();
+  }
+  if (parameterised > 0) return parameterised;
+  return n > 0 ? one.size() * static_cast<size_t>(n) : 0;
+}
+
 std::string TerminfoDescription::CursorAddress(int row, int column) const {
-  return WithParameters(cup_, row - 1, column - 1);
+  return Expanded(cup_, cupForm_, row - 1, column - 1);
 }
 
-namespace {
-
-size_t DecimalDigits(int n) {
-  size_t digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
-}
-
-}  // namespace
-
-// The ANSI cup's length follows from the digits of the row and the column; it is asked
-// for every move weighed, far more often than a cup is sent.
+// A cup's length is asked for every move weighed, far more often than a cup is sent.
 size_t TerminfoDescription::CursorAddressLength(int row, int column) const {
-  if (ansiCup_ && row >= 1 && column >= 1) return 4 + DecimalDigits(row) + DecimalDigits(column);
-  return CursorAddress(row, column).size();
+  return Measured(cup_, cupForm_, row - 1, column - 1);
 }
 
-std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, n); }
-std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, n); }
-std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, n); }
-std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, n); }
+std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, cufForm_, n); }
+std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, cubForm_, n); }
+std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, cudForm_, n); }
+std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, cuuForm_, n); }
+size_t TerminfoDescription::CursorRightLength(int n) const {
+  return StepLength(cuf1_, cuf_, cufForm_, n);
+}
+size_t TerminfoDescription::CursorLeftLength(int n) const {
+  return StepLength(cub1_, cub_, cubForm_, n);
+}
+size_t TerminfoDescription::CursorDownLength(int n) const {
+  return StepLength(cud1_, cud_, cudForm_, n);
+}
+size_t TerminfoDescription::CursorUpLength(int n) const {
+  return StepLength(cuu1_, cuu_, cuuForm_, n);
+}
 
 std::string TerminfoDescription::EraseCharacters(int n) const { return WithParameters(ech_, n); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/terminfo_parameters.h"
 #include "platform/posix/user_locale.h"
 #include "platform/terminal.h"
 
@@ -41,6 +42,10 @@ class TerminfoDescription : public TerminalDescription {
   std::string CursorLeft(int n) const override;
   std::string CursorDown(int n) const override;
   std::string CursorUp(int n) const override;
+  size_t CursorRightLength(int n) const override;
+  size_t CursorLeftLength(int n) const override;
+  size_t CursorDownLength(int n) const override;
+  size_t CursorUpLength(int n) const override;
   std::string ClearToEndOfLine() const override { return el_; }
   std::string EraseCharacters(int n) const override;
   std::string ScrollRegion(int top, int bottom) const override;
@@ -76,12 +81,21 @@ class TerminfoDescription : public TerminalDescription {
   TerminfoDescription() = default;
   // A relative move: the one-step string when n is 1 and it is no longer, else the
   // parameterised one, else the one-step string n times.
-  static std::string Step(const std::string& one, const std::string& many, int n);
+  static std::string Step(const std::string& one, const std::string& many,
+                          const std::optional<PlainForm>& manyForm, int n);
+  static size_t StepLength(const std::string& one, const std::string& many,
+                           const std::optional<PlainForm>& manyForm, int n);
+  // A capability with its parameters put in, and the length of that, by its plain form
+  // where it has one.
+  static std::string Expanded(const std::string& capability, const std::optional<PlainForm>& form,
+                              long first, long second);
+  static size_t Measured(const std::string& capability, const std::optional<PlainForm>& form,
+                         long first, long second);
 
   std::string clear_, cup_, home_, cr_, cuf1_, cuf_, cub1_, cub_, cud1_, cud_, cuu1_, cuu_;
   std::string el_, ech_, csr_, ind_, indn_, civis_, cnorm_, ss_, se_, sgr0_, bel_;
   std::string smkx_, rmkx_;
-  bool ansiCup_ = false;  // cup is ESC [ row ; column H, the rows and columns from 1
+  std::optional<PlainForm> cupForm_, cufForm_, cubForm_, cudForm_, cuuForm_;
   bool am_ = false;
   bool xenl_ = false;
   int lines_ = 0;

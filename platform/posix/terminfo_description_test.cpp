@@ -110,6 +110,22 @@ TEST_F(TerminfoDescriptionTest, CursorAddressLengthIsThatOfTheCup) {
   }
 }
 
+// The lengths the renderer weighs relative moves by are those of the moves it sends,
+// for the one-step strings, the parameterised ones and the one-step string repeated
+// (vt52 has no parameterised moves).
+TEST_F(TerminfoDescriptionTest, MoveLengthsAreThoseOfTheMoves) {
+  for (const char* type : {"xterm-256color", "vt100", "vt52", "dumb"}) {
+    auto d = TerminfoDescription::Load(type, slave_, false);
+    ASSERT_NE(d, nullptr) << type;
+    for (int n : {1, 2, 9, 10, 80, 255}) {
+      EXPECT_EQ(d->CursorRightLength(n), d->CursorRight(n).size()) << type << " " << n;
+      EXPECT_EQ(d->CursorLeftLength(n), d->CursorLeft(n).size()) << type << " " << n;
+      EXPECT_EQ(d->CursorDownLength(n), d->CursorDown(n).size()) << type << " " << n;
+      EXPECT_EQ(d->CursorUpLength(n), d->CursorUp(n).size()) << type << " " << n;
+    }
+  }
+}
+
 // Each description answers key strings of its own terminal, whichever was loaded last.
 TEST_F(TerminfoDescriptionTest, KeyStringsOfEachLoadedTerminal) {
   auto xterm = TerminfoDescription::Load("xterm-256color", slave_, true);

@@ -53,4 +53,82 @@ bool ExpandPlainParameters(std::string_view capability, long first, long second,
   return true;
 }
 
+namespace {
+
+// The bytes std::to_chars writes for an int.
+size_t DecimalLength(int value) {
+  size_t length = value < 0 ? 2 : 1;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  for (; magnitude >= 10; magnitude /= 10) ++length;
+  return length;
+}
+
+}  // namespace
+
+// The same walk as ExpandPlainParameters, keeping where each %d writes which parameter.
+std::optional<PlainForm> PlainForm::Of(std::string_view capability) {
+  constexpr int kDepth = 20;
+  uint8_t stack[kDepth];
+  int depth = 0;
+  bool counted = false;
+  PlainForm form;
+  for (size_t i = 0; i < capability.size(); ++i) {
+    if (capability[i] != '%') {
+      form.text_.push_back(capability[i]);
+      continue;
+    }
+    if (++i == capability.size()) return std::nullopt;
+    switch (capability[i]) {
+      case '%':
+        form.text_.push_back('%');
+        break;
+      case 'i':
+        counted = true;
+        break;
+      case 'p': {
+        if (++i == capability.size()) return std::nullopt;
+        char number = capability[i];
+        if (number < '1' || number > '9' || depth == kDepth) return std::nullopt;
+        // A parameter pushed before %i keeps its value.
+        stack[depth++] = static_cast<uint8_t>((number - '1') | (counted ? kCounted : 0));
+        break;
+      }
+      case 'd':
+        if (depth == 0 || form.count_ == form.numbers_.size() || form.text_.size() > 255) {
+          return std::nullopt;
+        }
+        form.numbers_[form.count_++] = Number{static_cast<uint8_t>(form.text_.size()), stack[--depth]};
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return form;
+}
+
+int PlainForm::Value(Number number, long first, long second) const {
+  int parameter = number.parameter & ~kCounted;
+  long value = parameter == 0 ? first : parameter == 1 ? second : 0;
+  if (parameter < 2 && (number.parameter & kCounted) != 0) ++value;
+  return static_cast<int>(value);
+}
+
+void PlainForm::Append(std::string& out, long first, long second) const {
+  size_t from = 0;
+  for (size_t k = 0; k < count_; ++k) {
+    out.append(text_, from, numbers_[k].at - from);
+    from = numbers_[k].at;
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, Value(numbers_[k], first, second)).ptr;
+    out.append(digits, end);
+  }
+  out.append(text_, from);
+}
+
+size_t PlainForm::Length(long first, long second) const {
+  size_t bytes = text_.size();
+  for (size_t k = 0; k < count_; ++k) bytes += DecimalLength(Value(numbers_[k], first, second));
+  return bytes;
+}
+
 }  // namespace z27::posix
