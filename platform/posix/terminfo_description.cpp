@@ -18,11 +18,15 @@ namespace z27::posix {
 
 namespace {
 
-// The capability's string without its padding ("$<5>", "$<100/>"), empty when the
-// terminal has none.
-std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+bool Present(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+// A string value without its padding ("$<5>", "$<100/>"), empty when the terminal has
+// none.
+std::string WithoutPadding(const char* value) {
+  if (!Present(value)) return {};
+  if (std::strstr(value, "$<") == nullptr) return value;
   std::string out;
   for (const char* p = value; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -38,7 +42,19 @@ std::string StringCapability(const char* name) {
   return out;
 }
 
-bool FlagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+// The capability's string without its padding.
+std::string StringCapability(const char* name) {
+  return WithoutPadding(tigetstr(const_cast<char*>(name)));
+}
+
+// A key's name of at most eight bytes as one number, for the index of the key strings;
+// 0 for a longer name.
+uint64_t PackedName(std::string_view name) {
+  if (name.size() > 8) return 0;
+  uint64_t packed = 0;
+  for (char c : name) packed = (packed << 8) | static_cast<unsigned char>(c);
+  return packed;
+}
 
 int NumberCapability(const char* name) {
   int value = tigetnum(const_cast<char*>(name));
@@ -103,43 +119,46 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   }
   std::unique_ptr<TerminfoDescription> d(new TerminfoDescription());
   d->term_ = cur_term;
-  d->clear_ = StringCapability("clear");
-  d->cup_ = StringCapability("cup");
-  d->home_ = StringCapability("home");
-  d->cr_ = StringCapability("cr");
-  d->cuf1_ = StringCapability("cuf1");
-  d->cuf_ = StringCapability("cuf");
-  d->cub1_ = StringCapability("cub1");
-  d->cub_ = StringCapability("cub");
-  d->cud1_ = StringCapability("cud1");
-  d->cud_ = StringCapability("cud");
-  d->cuu1_ = StringCapability("cuu1");
-  d->cuu_ = StringCapability("cuu");
+  // The standard capabilities as term.h names them for reading (the strings of the
+  // terminal just loaded, which is the current one); Ss and Se are extended names.
+  d->clear_ = WithoutPadding(clear_screen);
+  d->cup_ = WithoutPadding(cursor_address);
+  d->home_ = WithoutPadding(cursor_home);
+  d->cr_ = WithoutPadding(carriage_return);
+  d->cuf1_ = WithoutPadding(cursor_right);
+  d->cuf_ = WithoutPadding(parm_right_cursor);
+  d->cub1_ = WithoutPadding(cursor_left);
+  d->cub_ = WithoutPadding(parm_left_cursor);
+  d->cud1_ = WithoutPadding(cursor_down);
+  d->cud_ = WithoutPadding(parm_down_cursor);
+  d->cuu1_ = WithoutPadding(cursor_up);
+  d->cuu_ = WithoutPadding(parm_up_cursor);
   d->cupForm_ = PlainForm::Of(d->cup_);
   d->cufForm_ = PlainForm::Of(d->cuf_);
   d->cubForm_ = PlainForm::Of(d->cub_);
   d->cudForm_ = PlainForm::Of(d->cud_);
   d->cuuForm_ = PlainForm::Of(d->cuu_);
-  d->el_ = StringCapability("el");
-  d->ech_ = StringCapability("ech");
-  d->csr_ = StringCapability("csr");
-  d->ind_ = StringCapability("ind");
-  d->indn_ = StringCapability("indn");
-  d->civis_ = StringCapability("civis");
-  d->cnorm_ = StringCapability("cnorm");
+  d->el_ = WithoutPadding(clr_eol);
+  d->ech_ = WithoutPadding(erase_chars);
+  d->csr_ = WithoutPadding(change_scroll_region);
+  d->ind_ = WithoutPadding(scroll_forward);
+  d->indn_ = WithoutPadding(parm_index);
+  d->civis_ = WithoutPadding(cursor_invisible);
+  d->cnorm_ = WithoutPadding(cursor_normal);
   d->ss_ = StringCapability("Ss");
   d->se_ = StringCapability("Se");
-  d->sgr0_ = StringCapability("sgr0");
-  d->bel_ = StringCapability("bel");
-  d->smkx_ = StringCapability("smkx");
-  d->rmkx_ = StringCapability("rmkx");
-  d->am_ = FlagCapability("am");
-  d->xenl_ = FlagCapability("xenl");
+  d->sgr0_ = WithoutPadding(exit_attribute_mode);
+  d->bel_ = WithoutPadding(bell);
+  d->smkx_ = WithoutPadding(keypad_xmit);
+  d->rmkx_ = WithoutPadding(keypad_local);
+  d->am_ = auto_right_margin > 0;
+  d->xenl_ = eat_newline_glitch > 0;
   d->lines_ = NumberCapability("lines");
   d->columns_ = NumberCapability("cols");
   for (int code = 0; code < 256; ++code) {
     d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8, bytes);
   }
+  d->IndexKeyStrings();
   return d;
 }
 
@@ -230,9 +249,42 @@ std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
   return {};
 }
 
-// The database is asked of the current terminal: this one is made current for the
-// lookup only when another one is.
+// The key decoder asks for some 150 keys by name; tigetstr would search the extended
+// names one by one for each. The key strings that the description holds (the names
+// beginning with k, of at most eight bytes) are read instead in one pass over its
+// strings, standard and extended, as the terminfo layer lays them out for reading
+// (term.h), and sorted by name.
+void TerminfoDescription::IndexKeyStrings() {
+  const TERMTYPE& type = static_cast<TERMINAL*>(term_)->type;
+  size_t extendedFrom = static_cast<size_t>(type.num_Strings - type.ext_Strings);
+  keys_.reserve(256);
+  for (size_t i = 0; i < type.num_Strings; ++i) {
+    const char* value = type.Strings[i];
+    if (!Present(value)) continue;
+    const char* name = nullptr;
+    if (i >= extendedFrom) {
+      name = type.ext_Names[type.ext_Booleans + type.ext_Numbers + (i - extendedFrom)];
+    } else if (i < STRCOUNT) {
+      name = strnames[i];
+    }
+    if (name == nullptr || name[0] != 'k') continue;
+    uint64_t packed = PackedName(name);
+    if (packed != 0) keys_.push_back(KeyEntry{packed, value});
+  }
+  std::sort(keys_.begin(), keys_.end(),
+            [](const KeyEntry& a, const KeyEntry& b) { return a.name < b.name; });
+}
+
+// Names that the index does not hold (another first letter, longer names) are asked
+// of the database, of the current terminal: this one is made current for the lookup
+// only when another one is.
 std::string TerminfoDescription::KeyString(std::string_view name) const {
+  uint64_t packed = name.starts_with('k') ? PackedName(name) : 0;
+  if (packed != 0) {
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), packed,
+                               [](const KeyEntry& entry, uint64_t n) { return entry.name < n; });
+    return at != keys_.end() && at->name == packed ? WithoutPadding(at->value) : std::string();
+  }
   TERMINAL* mine = static_cast<TERMINAL*>(term_);
   if (cur_term == mine) return StringCapability(std::string(name).c_str());
   TERMINAL* previous = set_curterm(mine);

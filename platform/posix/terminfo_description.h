@@ -9,10 +9,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/terminfo_parameters.h"
 #include "platform/posix/user_locale.h"
@@ -102,6 +104,14 @@ class TerminfoDescription : public TerminalDescription {
   int columns_ = 0;
   std::array<std::string, 256> glyphs_;
   void* term_ = nullptr;  // the loaded TERMINAL, for the key strings
+  // The key strings by their names packed into numbers (PackedName), sorted; the values
+  // are the loaded terminal's own.
+  struct KeyEntry {
+    uint64_t name;
+    const char* value;
+  };
+  void IndexKeyStrings();
+  std::vector<KeyEntry> keys_;
 };
 
 }  // namespace z27::posix
