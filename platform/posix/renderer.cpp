@@ -191,12 +191,12 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
 
 // A glyph in the bottom-right cell of a terminal that wraps at once (am without xenl)
 // would scroll the whole terminal: that cell is never written.
-bool Renderer::Protected(int row, int column) const {
+inline bool Renderer::Protected(int row, int column) const {
   return autoRightMargin_ && !eatNewlineGlitch_ && row == terminalSize_.rows &&
          column == terminalSize_.columns;
 }
 
-bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int column) const {
+inline bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int column) const {
   const Cell& wanted = screen.At(row, column);
   if (wanted == kUnknownCell || Protected(row, column)) return false;
   const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
@@ -204,7 +204,7 @@ bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int colum
   return !SameGlyph(wanted.code, there.code);
 }
 
-bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
+inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
   if (a == b) return true;
   std::string_view x = glyphs_[a], y = glyphs_[b];
   return x.size() == y.size() && (x.size() == 1 ? x[0] == y[0] : x == y);
@@ -214,14 +214,19 @@ bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
 void Renderer::AppendGlyphs(std::string& out, const Screen& screen, int row, int first,
                             int last) const {
   const Cell* cells = &screen.At(row, first);
+  char bytes[256];  // the one-byte glyphs of at most a row
+  size_t length = 0;
   for (int column = first; column <= last; ++column, ++cells) {
     std::string_view glyph = glyphs_[cells->code];
     if (glyph.size() == 1) {
-      out.push_back(glyph[0]);
+      bytes[length++] = glyph[0];
     } else {
+      out.append(bytes, length);
       out.append(glyph);
+      length = 0;
     }
   }
+  out.append(bytes, length);
 }
 
 bool Renderer::Blank(const Cell& cell) const {
@@ -332,6 +337,12 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
   Way best;
   if (from.state == Cursor::Known && from.row == row && from.column == column) return best;
   auto better = [&best](size_t cost) { return best.kind == Way::None || cost <= best.cost; };
+  // The least length of the way from the first column, for cr and home alike.
+  size_t fromFirst = kImpossible;
+  auto fromFirstColumn = [&] {
+    if (fromFirst == kImpossible) fromFirst = LeastAcross(1, column);
+    return fromFirst;
+  };
   if (from.state != Cursor::Unknown) {
     bool possible = true;
     size_t vertical = Vertical(from.row, row, possible, nullptr);
@@ -341,7 +352,7 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
       if (relative) best = Way{Way::Relative, cost};
     }
     if (!carriageReturn_.empty() && possible &&
-        better(carriageReturn_.size() + vertical + LeastAcross(1, column))) {
+        better(carriageReturn_.size() + vertical + fromFirstColumn())) {
       size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, possible, nullptr);
       if (possible && better(cost)) best = Way{Way::Return, cost};
     }
@@ -349,7 +360,7 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
   if (!home_.empty()) {
     bool possible = true;
     size_t down = home_.size() + Vertical(1, row, possible, nullptr);
-    if (possible && better(down + LeastAcross(1, column))) {
+    if (possible && better(down + fromFirstColumn())) {
       size_t cost = down + Across(row, 1, column, possible, nullptr);
       if (possible && better(cost)) best = Way{Way::Home, cost};
     }
@@ -408,24 +419,25 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
   // A cell the same as the one shown is not dirty: unknown and to stay so, or showing
   // its glyph.
-  std::vector<int> dirty;
+  // The model is at most 255 columns wide.
+  int dirty[256];
+  size_t count = 0;
   for (int column = 1; column <= columns_; ++column) {
     if (wanted[column - 1] == there[column - 1]) continue;
-    if (Dirty(screen, shown, row, column)) dirty.push_back(column);
+    if (Dirty(screen, shown, row, column)) dirty[count++] = column;
   }
-  if (dirty.empty()) return;
+  if (count == 0) return;
   Cursor start = frame.cursor;
   size_t before = frame.bytes.size();
-  PaintRuns(frame, screen, dirty, 0, dirty.size(), row);
+  PaintRuns(frame, screen, dirty, 0, count, row);
   // The row ends in blanks from blankFrom on: those that changed may be erased instead.
   int blankFrom = columns_ + 1;
   while (blankFrom > 1 && Blank(screen.At(row, blankFrom - 1))) --blankFrom;
-  size_t tail =
-      static_cast<size_t>(std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
-  if (tail < dirty.size() && CanEraseTail()) {
+  size_t tail = static_cast<size_t>(std::lower_bound(dirty, dirty + count, blankFrom) - dirty);
+  if (tail < count && CanEraseTail()) {
     Frame erased{std::string(), start};
     PaintRuns(erased, screen, dirty, 0, tail, row);
-    if (EraseTail(erased, row, blankFrom, dirty[tail], dirty.back()) &&
+    if (EraseTail(erased, row, blankFrom, dirty[tail], dirty[count - 1]) &&
         erased.bytes.size() < frame.bytes.size() - before) {
       frame.bytes.resize(before);
       frame.bytes += erased.bytes;
@@ -439,7 +451,7 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
 // move from one to the other; both ways end at the same place, so this choice is the
 // cheapest one gap by gap. Every move takes a byte at least: a run goes on over a gap of
 // one cell, or none, without weighing the move.
-void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
+void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty,
                          size_t begin, size_t end, int row) const {
   size_t i = begin;
   std::optional<Way> ahead;  // the move to the next run, when weighed already

@@ -100,7 +100,7 @@ class Renderer : public Display {
 
   void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
   void PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const;
-  void PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty, size_t begin,
+  void PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin,
                  size_t end, int row) const;
   // Whether a row's blank end can be erased: with ech, or with el where the model is as
   // wide as the terminal.

@@ -182,6 +182,13 @@ size_t TerminfoDescription::Measured(const std::string& capability,
 
 std::string TerminfoDescription::Step(const std::string& one, const std::string& many,
                                       const std::optional<PlainForm>& manyForm, int n) {
+  if (manyForm && n > 1 && manyForm->Length(n, 0) > 0) {
+    // More than one step by a plain capability that gives bytes: the parameterised move,
+    // built at once.
+    std::string parameterised;
+    manyForm->Append(parameterised, n, 0);
+    return parameterised;
+  }
   std::string parameterised = Expanded(many, manyForm, n, 0);
   if (n == 1 && !one.empty() && (parameterised.empty() || one.size() <= parameterised.size())) {
     return one;
@@ -195,6 +202,10 @@ std::string TerminfoDescription::Step(const std::string& one, const std::string&
 // Step(one, many, manyForm, n).size().
 size_t TerminfoDescription::StepLength(const std::string& one, const std::string& many,
                                        const std::optional<PlainForm>& manyForm, int n) {
+  if (manyForm && n > 1) {
+    size_t length = manyForm->Length(n, 0);
+    return length > 0 ? length : one.size() * static_cast<size_t>(n);
+  }
   size_t parameterised = Measured(many, manyForm, n, 0);
   if (n == 1 && !one.empty() && (parameterised == 0 || one.size() <= parameterised)) {
     return one.size();

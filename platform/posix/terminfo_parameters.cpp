@@ -53,18 +53,6 @@ bool ExpandPlainParameters(std::string_view capability, long first, long second,
   return true;
 }
 
-namespace {
-
-// The bytes std::to_chars writes for an int.
-size_t DecimalLength(int value) {
-  size_t length = value < 0 ? 2 : 1;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  for (; magnitude >= 10; magnitude /= 10) ++length;
-  return length;
-}
-
-}  // namespace
-
 // The same walk as ExpandPlainParameters, keeping where each %d writes which parameter.
 std::optional<PlainForm> PlainForm::Of(std::string_view capability) {
   constexpr int kDepth = 20;
@@ -106,29 +94,16 @@ std::optional<PlainForm> PlainForm::Of(std::string_view capability) {
   return form;
 }
 
-int PlainForm::Value(Number number, long first, long second) const {
-  int parameter = number.parameter & ~kCounted;
-  long value = parameter == 0 ? first : parameter == 1 ? second : 0;
-  if (parameter < 2 && (number.parameter & kCounted) != 0) ++value;
-  return static_cast<int>(value);
-}
-
 void PlainForm::Append(std::string& out, long first, long second) const {
   size_t from = 0;
   for (size_t k = 0; k < count_; ++k) {
-    out.append(text_, from, numbers_[k].at - from);
+    out.append(text_.data() + from, numbers_[k].at - from);
     from = numbers_[k].at;
     char digits[16];
     char* end = std::to_chars(digits, digits + sizeof digits, Value(numbers_[k], first, second)).ptr;
     out.append(digits, end);
   }
-  out.append(text_, from);
-}
-
-size_t PlainForm::Length(long first, long second) const {
-  size_t bytes = text_.size();
-  for (size_t k = 0; k < count_; ++k) bytes += DecimalLength(Value(numbers_[k], first, second));
-  return bytes;
+  out.append(text_.data() + from, text_.size() - from);
 }
 
 }  // namespace z27::posix

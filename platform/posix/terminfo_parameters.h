@@ -42,4 +42,24 @@ class PlainForm {
   size_t count_ = 0;
 };
 
+inline int PlainForm::Value(Number number, long first, long second) const {
+  int parameter = number.parameter & ~kCounted;
+  long value = parameter == 0 ? first : parameter == 1 ? second : 0;
+  if (parameter < 2 && (number.parameter & kCounted) != 0) ++value;
+  return static_cast<int>(value);
+}
+
+// The digits, and the sign, that std::to_chars writes for each number.
+inline size_t PlainForm::Length(long first, long second) const {
+  size_t bytes = text_.size();
+  for (size_t k = 0; k < count_; ++k) {
+    int value = Value(numbers_[k], first, second);
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    bytes += value < 0 ? 2 : 1;
+    for (; magnitude >= 10; magnitude /= 10) ++bytes;
+  }
+  return bytes;
+}
+
 }  // namespace z27::posix
