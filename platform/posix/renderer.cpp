@@ -41,7 +41,8 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
   for (int code = 0; code < 256; ++code)
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
-  for (Direction direction : {Right, Left, Down, Up}) ones_[direction] = DescribedMove(direction, 1);
+  for (Direction direction : {Right, Left, Down, Up})
+    ones_[direction] = DescribedMove(direction, 1);
 }
 
 // The relative move by n in a direction as the description gives it, and its length.
@@ -196,10 +197,10 @@ inline bool Renderer::Protected(int row, int column) const {
          column == terminalSize_.columns;
 }
 
-inline bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int column) const {
+inline bool Renderer::Dirty(const Screen& screen, const Shown& shown, int row, int column) const {
   const Cell& wanted = screen.At(row, column);
   if (wanted == kUnknownCell || Protected(row, column)) return false;
-  const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
+  const Cell& there = shown.cells[static_cast<size_t>((row - 1) * shown.stride + column - 1)];
   if (there == kUnknownCell) return true;
   return !SameGlyph(wanted.code, there.code);
 }
@@ -378,8 +379,7 @@ void Renderer::AppendMove(std::string& out, const Cursor& from, int row, int col
   AppendWay(out, CheapestMove(from, row, column), from, row, column);
 }
 
-void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row,
-                         int column) const {
+void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row, int column) const {
   bool possible = true;
   switch (way.kind) {
     case Way::None:
@@ -406,15 +406,15 @@ void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row,
 
 // --- Cells ------------------------------------------------------------------------------
 
-void Renderer::PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const {
+void Renderer::PaintCells(Frame& frame, const Screen& screen, const Shown& shown) const {
   for (int row = 1; row <= rows_; ++row) PaintRow(frame, screen, shown, row);
 }
 
-void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const {
+void Renderer::PaintRow(Frame& frame, const Screen& screen, const Shown& shown, int row) const {
   // A row whose cells are those shown has nothing to paint: an unknown cell that is to
   // be unknown, or a cell with what it shows, is not dirty.
   const Cell* wanted = &screen.At(row, 1);
-  const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
+  const Cell* there = &shown.cells[static_cast<size_t>((row - 1) * shown.stride)];
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
   // A cell the same as the one shown is not dirty: unknown and to stay so, or showing
@@ -451,8 +451,8 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
 // move from one to the other; both ways end at the same place, so this choice is the
 // cheapest one gap by gap. Every move takes a byte at least: a run goes on over a gap of
 // one cell, or none, without weighing the move.
-void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty,
-                         size_t begin, size_t end, int row) const {
+void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin,
+                         size_t end, int row) const {
   size_t i = begin;
   std::optional<Way> ahead;  // the move to the next run, when weighed already
   while (i < end) {
@@ -545,22 +545,23 @@ void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
 
 Renderer::Frame Renderer::Redraw(const Screen& screen) const {
   Frame frame;
-  Grid cleared;
+  // Every row of the terminal alike: blank after the clear, else unknown (without a way
+  // to clear every cell is written).
+  Grid row;
   if (clearScreen_.empty()) {
-    // No way to clear: every cell is written.
-    cleared.assign(shown_.size(), kUnknownCell);
+    row.assign(static_cast<size_t>(shownWidth_), kUnknownCell);
   } else {
     frame = Frame{clearScreen_, Cursor{Cursor::Known, 1, 1}};
-    cleared.assign(shown_.size(), Cell{});
+    row.assign(static_cast<size_t>(shownWidth_), Cell{});
   }
-  PaintCells(frame, screen, cleared);
+  PaintCells(frame, screen, Shown{row.data(), 0});
   FinishCursor(frame, screen);
   return frame;
 }
 
 Renderer::Frame Renderer::Update(const Screen& screen) const {
   Frame frame{std::string(), cursor_};
-  PaintCells(frame, screen, shown_);
+  PaintCells(frame, screen, Shown{shown_.data(), shownWidth_});
   FinishCursor(frame, screen);
   return frame;
 }
@@ -597,7 +598,7 @@ std::optional<Renderer::Frame> Renderer::ScrollUpdate(const Screen& screen) cons
   Frame frame{region, Cursor{}};
   AppendMove(frame.bytes, Cursor{}, bottom, 1);
   frame.bytes += scroll.bytes + whole;
-  PaintCells(frame, screen, scrolled);
+  PaintCells(frame, screen, Shown{scrolled.data(), shownWidth_});
   FinishCursor(frame, screen);
   return frame;
 }

@@ -65,10 +65,16 @@ class Renderer : public Display {
     Cursor cursor;
   };
   using Grid = std::vector<Cell>;
+  // What the terminal shows, row by row: row r's cells start at cells + (r - 1) * stride
+  // (a stride of 0 when every row is the same).
+  struct Shown {
+    const Cell* cells;
+    int stride;
+  };
 
   void TakeTerminalSize(const Screen& screen);
   void ForgetTerminal();
-  bool Dirty(const Screen& screen, const Grid& shown, int row, int column) const;
+  bool Dirty(const Screen& screen, const Shown& shown, int row, int column) const;
   bool Blank(const Cell& cell) const;
   bool SameGlyph(uint8_t a, uint8_t b) const;
   void AppendGlyphs(std::string& out, const Screen& screen, int row, int first, int last) const;
@@ -98,10 +104,10 @@ class Renderer : public Display {
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
-  void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
-  void PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const;
-  void PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin,
-                 size_t end, int row) const;
+  void PaintCells(Frame& frame, const Screen& screen, const Shown& shown) const;
+  void PaintRow(Frame& frame, const Screen& screen, const Shown& shown, int row) const;
+  void PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin, size_t end,
+                 int row) const;
   // Whether a row's blank end can be erased: with ech, or with el where the model is as
   // wide as the terminal.
   bool CanEraseTail() const;

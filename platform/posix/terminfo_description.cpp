@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // ncurses' terminfo layer; its macros (columns, lines, ...) must not leak into our names.
 // curses.h only declares use_env, which is part of that layer too.
@@ -70,8 +71,7 @@ std::string WithParameters(const std::string& capability, long a, long b = 0) {
   return out == nullptr ? std::string() : std::string(out);
 }
 
-std::string Utf8(char32_t c) {
-  std::string out;
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -82,20 +82,25 @@ std::string Utf8(char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-  return out;
 }
 
-std::string GlyphOf(uint8_t code, bool utf8, const std::optional<ByteCharacters>& bytes) {
-  if (code == 0 || code == ' ') return " ";
-  if (utf8) return Utf8(PcCodeToUnicode(code));
-  if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code));
-  if (bytes) {
+void AppendGlyph(std::string& out, uint8_t code, bool utf8,
+                 const std::optional<ByteCharacters>& bytes) {
+  if (code == 0 || code == ' ') {
+    out.push_back(' ');
+  } else if (utf8) {
+    AppendUtf8(out, PcCodeToUnicode(code));
+  } else if (code > ' ' && code < 0x7F) {
+    out.push_back(static_cast<char>(code));
+  } else {
     // The byte of the terminal's own character set that shows the glyph, where it has one.
-    auto shown = std::find(bytes->begin(), bytes->end(), PcCodeToUnicode(code));
-    if (shown != bytes->end())
-      return std::string(1, static_cast<char>(0x80 + (shown - bytes->begin())));
+    char shown = '?';
+    if (bytes) {
+      auto at = std::find(bytes->begin(), bytes->end(), PcCodeToUnicode(code));
+      if (at != bytes->end()) shown = static_cast<char>(0x80 + (at - bytes->begin()));
+    }
+    out.push_back(shown);
   }
-  return "?";
 }
 
 }  // namespace
@@ -121,43 +126,49 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   d->term_ = cur_term;
   // The standard capabilities as term.h names them for reading (the strings of the
   // terminal just loaded, which is the current one); Ss and Se are extended names.
-  d->clear_ = WithoutPadding(clear_screen);
-  d->cup_ = WithoutPadding(cursor_address);
-  d->home_ = WithoutPadding(cursor_home);
-  d->cr_ = WithoutPadding(carriage_return);
-  d->cuf1_ = WithoutPadding(cursor_right);
-  d->cuf_ = WithoutPadding(parm_right_cursor);
-  d->cub1_ = WithoutPadding(cursor_left);
-  d->cub_ = WithoutPadding(parm_left_cursor);
-  d->cud1_ = WithoutPadding(cursor_down);
-  d->cud_ = WithoutPadding(parm_down_cursor);
-  d->cuu1_ = WithoutPadding(cursor_up);
-  d->cuu_ = WithoutPadding(parm_up_cursor);
+  const std::pair<std::string TerminfoDescription::*, const char*> standard[] = {
+      {&TerminfoDescription::clear_, clear_screen},
+      {&TerminfoDescription::cup_, cursor_address},
+      {&TerminfoDescription::home_, cursor_home},
+      {&TerminfoDescription::cr_, carriage_return},
+      {&TerminfoDescription::cuf1_, cursor_right},
+      {&TerminfoDescription::cuf_, parm_right_cursor},
+      {&TerminfoDescription::cub1_, cursor_left},
+      {&TerminfoDescription::cub_, parm_left_cursor},
+      {&TerminfoDescription::cud1_, cursor_down},
+      {&TerminfoDescription::cud_, parm_down_cursor},
+      {&TerminfoDescription::cuu1_, cursor_up},
+      {&TerminfoDescription::cuu_, parm_up_cursor},
+      {&TerminfoDescription::el_, clr_eol},
+      {&TerminfoDescription::ech_, erase_chars},
+      {&TerminfoDescription::csr_, change_scroll_region},
+      {&TerminfoDescription::ind_, scroll_forward},
+      {&TerminfoDescription::indn_, parm_index},
+      {&TerminfoDescription::civis_, cursor_invisible},
+      {&TerminfoDescription::cnorm_, cursor_normal},
+      {&TerminfoDescription::sgr0_, exit_attribute_mode},
+      {&TerminfoDescription::bel_, bell},
+      {&TerminfoDescription::smkx_, keypad_xmit},
+      {&TerminfoDescription::rmkx_, keypad_local},
+  };
+  for (auto [member, value] : standard) (*d).*member = WithoutPadding(value);
   d->cupForm_ = PlainForm::Of(d->cup_);
   d->cufForm_ = PlainForm::Of(d->cuf_);
   d->cubForm_ = PlainForm::Of(d->cub_);
   d->cudForm_ = PlainForm::Of(d->cud_);
   d->cuuForm_ = PlainForm::Of(d->cuu_);
-  d->el_ = WithoutPadding(clr_eol);
-  d->ech_ = WithoutPadding(erase_chars);
-  d->csr_ = WithoutPadding(change_scroll_region);
-  d->ind_ = WithoutPadding(scroll_forward);
-  d->indn_ = WithoutPadding(parm_index);
-  d->civis_ = WithoutPadding(cursor_invisible);
-  d->cnorm_ = WithoutPadding(cursor_normal);
   d->ss_ = StringCapability("Ss");
   d->se_ = StringCapability("Se");
-  d->sgr0_ = WithoutPadding(exit_attribute_mode);
-  d->bel_ = WithoutPadding(bell);
-  d->smkx_ = WithoutPadding(keypad_xmit);
-  d->rmkx_ = WithoutPadding(keypad_local);
   d->am_ = auto_right_margin > 0;
   d->xenl_ = eat_newline_glitch > 0;
   d->lines_ = NumberCapability("lines");
   d->columns_ = NumberCapability("cols");
-  for (int code = 0; code < 256; ++code) {
-    d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8, bytes);
+  d->glyphBytes_.reserve(3 * 256);
+  for (size_t code = 0; code < 256; ++code) {
+    d->glyphStart_[code] = static_cast<uint16_t>(d->glyphBytes_.size());
+    AppendGlyph(d->glyphBytes_, static_cast<uint8_t>(code), utf8, bytes);
   }
+  d->glyphStart_[256] = static_cast<uint16_t>(d->glyphBytes_.size());
   d->IndexKeyStrings();
   return d;
 }

@@ -61,7 +61,10 @@ class TerminfoDescription : public TerminalDescription {
   bool AutoRightMargin() const override { return am_; }
   bool EatNewlineGlitch() const override { return xenl_; }
   std::string KeyString(std::string_view name) const override;
-  std::string_view Glyph(uint8_t code) const override { return glyphs_[code]; }
+  std::string_view Glyph(uint8_t code) const override {
+    return std::string_view(glyphBytes_)
+        .substr(glyphStart_[code], glyphStart_[code + 1u] - glyphStart_[code]);
+  }
 
   // Whether the terminal can address its cursor (cup): without, it is a teletype, on
   // which no screen can be drawn.
@@ -102,7 +105,9 @@ class TerminfoDescription : public TerminalDescription {
   bool xenl_ = false;
   int lines_ = 0;
   int columns_ = 0;
-  std::array<std::string, 256> glyphs_;
+  // The glyphs of all codes one after the other, code c's from glyphStart_[c].
+  std::string glyphBytes_;
+  std::array<uint16_t, 257> glyphStart_{};
   void* term_ = nullptr;  // the loaded TERMINAL, for the key strings
   // The key strings by their names packed into numbers (PackedName), sorted; the values
   // are the loaded terminal's own.

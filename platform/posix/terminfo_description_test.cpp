@@ -173,7 +173,9 @@ TEST_F(TerminfoDescriptionTest, KeyStringsOfEachLoadedTerminal) {
   ASSERT_NE(vt52, nullptr);
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(xterm->KeyString("kcuu1"), "\x1bOA");
-    EXPECT_EQ(vt52->KeyString("kcuu1"), "\x1b" "A");
+    EXPECT_EQ(vt52->KeyString("kcuu1"),
+              "\x1b"
+              "A");
     EXPECT_EQ(vt52->KeyString("kf1"), "\x1bP");
     EXPECT_EQ(xterm->KeyString("kf1"), "\x1bOP");
     EXPECT_EQ(vt52->KeyString("khome"), "");

@@ -85,7 +85,8 @@ std::optional<PlainForm> PlainForm::Of(std::string_view capability) {
         if (depth == 0 || form.count_ == form.numbers_.size() || form.text_.size() > 255) {
           return std::nullopt;
         }
-        form.numbers_[form.count_++] = Number{static_cast<uint8_t>(form.text_.size()), stack[--depth]};
+        form.numbers_[form.count_++] =
+            Number{static_cast<uint8_t>(form.text_.size()), stack[--depth]};
         break;
       default:
         return std::nullopt;
@@ -100,7 +101,8 @@ void PlainForm::Append(std::string& out, long first, long second) const {
     out.append(text_.data() + from, numbers_[k].at - from);
     from = numbers_[k].at;
     char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, Value(numbers_[k], first, second)).ptr;
+    char* end =
+        std::to_chars(digits, digits + sizeof digits, Value(numbers_[k], first, second)).ptr;
     out.append(digits, end);
   }
   out.append(text_.data() + from, text_.size() - from);
