@@ -197,14 +197,6 @@ inline bool Renderer::Protected(int row, int column) const {
          column == terminalSize_.columns;
 }
 
-inline bool Renderer::Dirty(const Screen& screen, const Shown& shown, int row, int column) const {
-  const Cell& wanted = screen.At(row, column);
-  if (wanted == kUnknownCell || Protected(row, column)) return false;
-  const Cell& there = shown.cells[static_cast<size_t>((row - 1) * shown.stride + column - 1)];
-  if (there == kUnknownCell) return true;
-  return !SameGlyph(wanted.code, there.code);
-}
-
 inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
   if (a == b) return true;
   std::string_view x = glyphs_[a], y = glyphs_[b];
@@ -418,13 +410,15 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Shown& shown, 
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
   // A cell the same as the one shown is not dirty: unknown and to stay so, or showing
-  // its glyph.
-  // The model is at most 255 columns wide.
+  // its glyph; nor is the protected cell. The model is at most 255 columns wide.
   int dirty[256];
   size_t count = 0;
+  int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
   for (int column = 1; column <= columns_; ++column) {
-    if (wanted[column - 1] == there[column - 1]) continue;
-    if (Dirty(screen, shown, row, column)) dirty[count++] = column;
+    const Cell& cell = wanted[column - 1];
+    const Cell& shownCell = there[column - 1];
+    if (cell == shownCell || cell == kUnknownCell || column == protectedColumn) continue;
+    if (shownCell == kUnknownCell || !SameGlyph(cell.code, shownCell.code)) dirty[count++] = column;
   }
   if (count == 0) return;
   Cursor start = frame.cursor;

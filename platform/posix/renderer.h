@@ -74,7 +74,6 @@ class Renderer : public Display {
 
   void TakeTerminalSize(const Screen& screen);
   void ForgetTerminal();
-  bool Dirty(const Screen& screen, const Shown& shown, int row, int column) const;
   bool Blank(const Cell& cell) const;
   bool SameGlyph(uint8_t a, uint8_t b) const;
   void AppendGlyphs(std::string& out, const Screen& screen, int row, int first, int last) const;
