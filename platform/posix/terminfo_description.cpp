@@ -210,13 +210,10 @@ std::string TerminfoDescription::Step(const std::string& one, const std::string&
   return repeated;
 }
 
-// Step(one, many, manyForm, n).size().
-size_t TerminfoDescription::StepLength(const std::string& one, const std::string& many,
-                                       const std::optional<PlainForm>& manyForm, int n) {
-  if (manyForm && n > 1) {
-    size_t length = manyForm->Length(n, 0);
-    return length > 0 ? length : one.size() * static_cast<size_t>(n);
-  }
+// Step(one, many, manyForm, n).size() for one step, or by a capability that is not
+// plain.
+size_t TerminfoDescription::OtherStepLength(const std::string& one, const std::string& many,
+                                            const std::optional<PlainForm>& manyForm, int n) {
   size_t parameterised = Measured(many, manyForm, n, 0);
   if (n == 1 && !one.empty() && (parameterised == 0 || one.size() <= parameterised)) {
     return one.size();

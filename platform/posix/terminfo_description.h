@@ -88,8 +88,18 @@ class TerminfoDescription : public TerminalDescription {
   // parameterised one, else the one-step string n times.
   static std::string Step(const std::string& one, const std::string& many,
                           const std::optional<PlainForm>& manyForm, int n);
+  // Step(...).size(): inline for more than one step by a plain capability, the moves
+  // the renderer weighs most.
   static size_t StepLength(const std::string& one, const std::string& many,
-                           const std::optional<PlainForm>& manyForm, int n);
+                           const std::optional<PlainForm>& manyForm, int n) {
+    if (manyForm && n > 1) {
+      size_t length = manyForm->Length(n, 0);
+      return length > 0 ? length : one.size() * static_cast<size_t>(n);
+    }
+    return OtherStepLength(one, many, manyForm, n);
+  }
+  static size_t OtherStepLength(const std::string& one, const std::string& many,
+                                const std::optional<PlainForm>& manyForm, int n);
   // A capability with its parameters put in, and the length of that, by its plain form
   // where it has one.
   static std::string Expanded(const std::string& capability, const std::optional<PlainForm>& form,
