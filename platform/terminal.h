@@ -99,12 +99,17 @@ class TerminalDescription {
   virtual size_t CursorAddressLength(int row, int column) const {
     return CursorAddress(row, column).size();
   }
-  virtual std::string CursorHome() const = 0;                          // home
-  virtual std::string CarriageReturn() const = 0;                      // cr
-  virtual std::string CursorRight(int n) const = 0;                    // cuf, or cuf1 when n is 1
-  virtual std::string CursorLeft(int n) const = 0;                     // cub, or cub1 when n is 1
-  virtual std::string CursorDown(int n) const = 0;                     // cud, or cud1 when n is 1
-  virtual std::string CursorUp(int n) const = 0;                       // cuu, or cuu1 when n is 1
+  virtual std::string CursorHome() const = 0;        // home
+  virtual std::string CarriageReturn() const = 0;    // cr
+  virtual std::string CursorRight(int n) const = 0;  // cuf, or cuf1 when n is 1
+  virtual std::string CursorLeft(int n) const = 0;   // cub, or cub1 when n is 1
+  virtual std::string CursorDown(int n) const = 0;   // cud, or cud1 when n is 1
+  virtual std::string CursorUp(int n) const = 0;     // cuu, or cuu1 when n is 1
+  // CursorRight(n).size() and its kin, for weighing a move without building it.
+  virtual size_t CursorRightLength(int n) const { return CursorRight(n).size(); }
+  virtual size_t CursorLeftLength(int n) const { return CursorLeft(n).size(); }
+  virtual size_t CursorDownLength(int n) const { return CursorDown(n).size(); }
+  virtual size_t CursorUpLength(int n) const { return CursorUp(n).size(); }
   virtual std::string ClearToEndOfLine() const = 0;                    // el
   virtual std::string EraseCharacters(int n) const = 0;                // ech
   virtual std::string ScrollRegion(int top, int bottom) const = 0;     // csr

@@ -243,15 +243,24 @@ KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
       if (code) upperBytes_[byte] = PcKey{*code, 0};
     }
   }
-  auto fromDatabase = [&](const std::string& name, PcKey key) { Add(keyStrings(name), key); };
+  table_.reserve(128);
+  strings_.reserve(1024);
+  auto fromDatabase = [&](std::string_view name, PcKey key) { Add(keyStrings(name), key); };
+  // The names are made in a buffer: k, the base, and one or two digits.
+  char name[8] = {'k'};
+  auto named = [&name](std::string_view base, int number) {
+    size_t length = 1 + base.copy(name + 1, 4);
+    if (number >= 10) name[length++] = static_cast<char>('0' + number / 10);
+    if (number > 0) name[length++] = static_cast<char>('0' + number % 10);
+    return std::string_view(name, length);
+  };
   for (const PadKey& pad : kPadKeys) {
     fromDatabase(pad.terminfo, PadCode(pad, M::Plain));
     if (pad.extended == nullptr) continue;
     // kLFT is Shift-Left; kLFT3 to kLFT8 carry the xterm modifier number.
-    fromDatabase(std::string("k") + pad.extended, PadCode(pad, M::Shift));
+    fromDatabase(named(pad.extended, 0), PadCode(pad, M::Shift));
     for (int number = 3; number <= 8; ++number) {
-      fromDatabase(std::string("k") + pad.extended + std::to_string(number),
-                   PadCode(pad, *ModifierOf(number)));
+      fromDatabase(named(pad.extended, number), PadCode(pad, *ModifierOf(number)));
     }
   }
   fromDatabase("kri", PadCode(kPadKeys[0], M::Shift));
@@ -262,8 +271,7 @@ KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
                                                   M::Ctrl,  M::Alt,   M::Alt};
   for (int n = 1; n <= 63; ++n) {
     const FunctionKey& key = kFunctionKeys[static_cast<size_t>((n - 1) % 12)];
-    fromDatabase("kf" + std::to_string(n),
-                 FunctionCode(key, kBlocks[static_cast<size_t>((n - 1) / 12)]));
+    fromDatabase(named("f", n), FunctionCode(key, kBlocks[static_cast<size_t>((n - 1) / 12)]));
   }
   fromDatabase("kcbt", key::kShiftTab);
   fromDatabase("kent", key::kEnter);
@@ -271,28 +279,36 @@ KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
   // Forms that no grammar below covers: the Linux console's F1 to F5 and rxvt's
   // modified keys (Shift-arrows ESC [ a, Ctrl-arrows ESC O a, $ Shift, ^ Ctrl, @ both).
   for (size_t i = 0; i < 5; ++i) {
-    Add(std::string("\x1b[[") + static_cast<char>('A' + i),
-        FunctionCode(kFunctionKeys[i], M::Plain));
+    const char console[] = {kEsc, '[', '[', static_cast<char>('A' + i)};
+    Add(std::string_view(console, 4), FunctionCode(kFunctionKeys[i], M::Plain));
   }
   for (size_t i = 0; i < 4; ++i) {
-    Add(std::string("\x1b[") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Shift));
-    Add(std::string("\x1bO") + static_cast<char>('a' + i), PadCode(kPadKeys[i], M::Ctrl));
+    const char shifted[] = {kEsc, '[', static_cast<char>('a' + i)};
+    const char controlled[] = {kEsc, 'O', static_cast<char>('a' + i)};
+    Add(std::string_view(shifted, 3), PadCode(kPadKeys[i], M::Shift));
+    Add(std::string_view(controlled, 3), PadCode(kPadKeys[i], M::Ctrl));
   }
   for (int number = 1; number <= 24; ++number) {
-    std::string start = "\x1b[" + std::to_string(number);
+    char sequence[5] = {kEsc, '['};
+    size_t length = 2;
+    if (number >= 10) sequence[length++] = static_cast<char>('0' + number / 10);
+    sequence[length++] = static_cast<char>('0' + number % 10);
     constexpr std::array<std::pair<char, KeyModifier>, 3> kSuffixes = {
         {{'$', M::Shift}, {'^', M::Ctrl}, {'@', M::Ctrl}}};
     for (auto [suffix, modifier] : kSuffixes) {
-      if (auto key = TildeKey(number, modifier)) Add(start + suffix, *key);
+      sequence[length] = suffix;
+      if (auto key = TildeKey(number, modifier)) Add(std::string_view(sequence, length + 1), *key);
     }
   }
 }
 
 // Only multi-byte strings that begin with ESC are kept: single bytes are the same key
 // on every terminal, and the database's kbs is Backspace anyway.
-void KeyDecoder::Add(std::string bytes, PcKey key) {
+void KeyDecoder::Add(std::string_view bytes, PcKey key) {
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-  table_.push_back(Entry{std::move(bytes), key});
+  table_.push_back(
+      Entry{static_cast<uint16_t>(strings_.size()), static_cast<uint8_t>(bytes.size()), key});
+  strings_.append(bytes);
 }
 
 std::optional<DecodedKey> KeyDecoder::Decode(std::string_view bytes, bool moreMayFollow) const {
@@ -329,16 +345,15 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   const Entry* best = nullptr;
   bool longerPossible = false;
   for (const Entry& entry : table_) {
-    std::string_view string = entry.bytes;
+    std::string_view string = BytesOf(entry);
     if (string.size() > bytes.size()) {
       longerPossible = longerPossible || string.starts_with(bytes);
-    } else if (bytes.starts_with(string) &&
-               (best == nullptr || string.size() > best->bytes.size())) {
+    } else if (bytes.starts_with(string) && (best == nullptr || string.size() > best->length)) {
       best = &entry;
     }
   }
   if (longerPossible && moreMayFollow) return std::nullopt;
-  if (best != nullptr) return DecodedKey{best->key, best->bytes.size()};
+  if (best != nullptr) return DecodedKey{best->key, best->length};
 
   if (second == '[' || second == 'O') {
     Sequence sequence = ScanSequence(bytes);

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,16 +67,23 @@ class KeyDecoder {
   static constexpr size_t kMaxSequence = 32;
 
  private:
+  // A key string: its bytes in strings_ from `at` on (some 220 strings are named, of at
+  // most kMaxSequence bytes each: 16 bits hold every start).
   struct Entry {
-    std::string bytes;
+    uint16_t at;
+    uint8_t length;
     PcKey key;
   };
 
-  void Add(std::string bytes, PcKey key);
+  void Add(std::string_view bytes, PcKey key);
+  std::string_view BytesOf(const Entry& entry) const {
+    return std::string_view(strings_).substr(entry.at, entry.length);
+  }
   std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
   std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
 
   std::vector<Entry> table_;  // the key strings in the order they are named
+  std::string strings_;       // their bytes, one after the other
   bool utf8_;
   std::array<PcKey, 128> upperBytes_;  // the keys of the bytes from 80h up, not in UTF-8
 };

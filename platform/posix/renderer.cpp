@@ -41,9 +41,11 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
   for (int code = 0; code < 256; ++code)
     glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
+  for (Direction direction : {Right, Left, Down, Up})
+    ones_[direction] = DescribedMove(direction, 1);
 }
 
-// The relative move by n in a direction as the description gives it.
+// The relative move by n in a direction as the description gives it, and its length.
 std::string Renderer::DescribedMove(Direction direction, int n) const {
   switch (direction) {
     case Right:
@@ -58,21 +60,42 @@ std::string Renderer::DescribedMove(Direction direction, int n) const {
   return std::string();
 }
 
-// The relative move by n in a direction, given the move by one. A short move may be
-// cheaper as the one-step move repeated ("\n\n" for two rows down).
-std::string Renderer::ComposeRelative(Direction direction, int n, const std::string& one) const {
-  if (n == 1) return one;
-  std::string move = DescribedMove(direction, n);
-  if (!one.empty() && (move.empty() || one.size() * static_cast<size_t>(n) < move.size())) {
-    move.clear();
-    for (int i = 0; i < n; ++i) move += one;
+size_t Renderer::DescribedLength(Direction direction, int n) const {
+  switch (direction) {
+    case Right:
+      return description_.CursorRightLength(n);
+    case Left:
+      return description_.CursorLeftLength(n);
+    case Down:
+      return description_.CursorDownLength(n);
+    case Up:
+      return description_.CursorUpLength(n);
   }
-  return move;
+  return 0;
 }
 
-const std::string& Renderer::Relative(Direction direction, int n) const {
-  assert(n >= 1 && n <= longestMove_);
-  return moves_[static_cast<size_t>(static_cast<int>(direction) * longestMove_ + n - 1)];
+// The relative move by n in a direction. A short move may be cheaper as the one-step
+// move repeated ("\n\n" for two rows down). 0 when the terminal has none.
+size_t Renderer::RelativeLength(Direction direction, int n) const {
+  size_t one = ones_[direction].size();
+  if (n == 1) return one;
+  size_t described = DescribedLength(direction, n);
+  size_t repeated = one * static_cast<size_t>(n);
+  return one > 0 && (described == 0 || repeated < described) ? repeated : described;
+}
+
+void Renderer::AppendRelative(std::string& out, Direction direction, int n) const {
+  const std::string& one = ones_[direction];
+  if (n == 1) {
+    out += one;
+    return;
+  }
+  size_t described = DescribedLength(direction, n);
+  if (!one.empty() && (described == 0 || one.size() * static_cast<size_t>(n) < described)) {
+    for (int i = 0; i < n; ++i) out += one;
+  } else {
+    out += DescribedMove(direction, n);
+  }
 }
 
 void Renderer::Bell() { ++pendingBells_; }
@@ -162,14 +185,6 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
   columns_ = std::min(screen.Width(), terminalSize_.columns);
   shownWidth_ = screen.Width();
   shown_.assign(static_cast<size_t>(screen.Width() * screen.Height()), kUnknownCell);
-  // A move goes at most across the model's columns (from just after the last one) or
-  // its rows (from just below the last one, after a wrap).
-  longestMove_ = std::max(rows_, columns_) + 1;
-  moves_.clear();
-  for (Direction direction : {Right, Left, Down, Up}) {
-    const std::string one = DescribedMove(direction, 1);
-    for (int n = 1; n <= longestMove_; ++n) moves_.push_back(ComposeRelative(direction, n, one));
-  }
   sized_ = true;
   cellsKnown_ = false;
   cursor_ = Cursor{};
@@ -177,21 +192,38 @@ void Renderer::TakeTerminalSize(const Screen& screen) {
 
 // A glyph in the bottom-right cell of a terminal that wraps at once (am without xenl)
 // would scroll the whole terminal: that cell is never written.
-bool Renderer::Protected(int row, int column) const {
+inline bool Renderer::Protected(int row, int column) const {
   return autoRightMargin_ && !eatNewlineGlitch_ && row == terminalSize_.rows &&
          column == terminalSize_.columns;
 }
 
-bool Renderer::Dirty(const Screen& screen, const Grid& shown, int row, int column) const {
-  const Cell& wanted = screen.At(row, column);
-  if (wanted == kUnknownCell || Protected(row, column)) return false;
-  const Cell& there = shown[static_cast<size_t>((row - 1) * shownWidth_ + column - 1)];
-  if (there == kUnknownCell) return true;
-  return wanted.code != there.code && glyphs_[wanted.code] != glyphs_[there.code];
+inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
+  if (a == b) return true;
+  std::string_view x = glyphs_[a], y = glyphs_[b];
+  return x.size() == y.size() && (x.size() == 1 ? x[0] == y[0] : x == y);
+}
+
+// The glyphs of a row's cells first to last.
+void Renderer::AppendGlyphs(std::string& out, const Screen& screen, int row, int first,
+                            int last) const {
+  const Cell* cells = &screen.At(row, first);
+  char bytes[256];  // the one-byte glyphs of at most a row
+  size_t length = 0;
+  for (int column = first; column <= last; ++column, ++cells) {
+    std::string_view glyph = glyphs_[cells->code];
+    if (glyph.size() == 1) {
+      bytes[length++] = glyph[0];
+    } else {
+      out.append(bytes, length);
+      out.append(glyph);
+      length = 0;
+    }
+  }
+  out.append(bytes, length);
 }
 
 bool Renderer::Blank(const Cell& cell) const {
-  return !(cell == kUnknownCell) && glyphs_[cell.code] == glyphs_[static_cast<uint8_t>(' ')];
+  return !(cell == kUnknownCell) && SameGlyph(cell.code, static_cast<uint8_t>(' '));
 }
 
 std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
@@ -246,23 +278,23 @@ Renderer::Cursor Renderer::AfterWriting(int row, int column) const {
 // show anyway). Gives the number of bytes, and appends them to `out` when it is given.
 size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* out) const {
   if (to == from) return 0;
-  const std::string& step = to > from ? Relative(Right, to - from) : Relative(Left, from - to);
+  Direction direction = to > from ? Right : Left;
+  int n = to > from ? to - from : from - to;
+  size_t step = RelativeLength(direction, n);
   auto steps = [&] {
-    if (step.empty()) possible = false;
-    if (out != nullptr) *out += step;
-    return step.size();
+    if (step == 0) possible = false;
+    if (out != nullptr && step > 0) AppendRelative(*out, direction, n);
+    return step;
   };
   if (to < from || model_ == nullptr) return steps();
   size_t cells = 0;
   for (int column = from; column < to; ++column) {
     bool known = !(model_->At(row, column) == kUnknownCell) && !Protected(row, column);
-    if (!known || (!step.empty() && cells >= step.size())) return steps();
+    if (!known || (step > 0 && cells >= step)) return steps();
     cells += GlyphAt(*model_, row, column).size();
   }
-  if (!step.empty() && cells >= step.size()) return steps();
-  if (out != nullptr) {
-    for (int column = from; column < to; ++column) *out += GlyphAt(*model_, row, column);
-  }
+  if (step > 0 && cells >= step) return steps();
+  if (out != nullptr) AppendGlyphs(*out, *model_, row, from, to - 1);
   return cells;
 }
 
@@ -270,20 +302,22 @@ size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* 
 // appended to `out` when it is given.
 size_t Renderer::Vertical(int from, int to, bool& possible, std::string* out) const {
   if (to == from) return 0;
-  const std::string& step = to > from ? Relative(Down, to - from) : Relative(Up, from - to);
-  if (step.empty()) possible = false;
-  if (out != nullptr) *out += step;
-  return step.size();
+  Direction direction = to > from ? Down : Up;
+  int n = to > from ? to - from : from - to;
+  size_t step = RelativeLength(direction, n);
+  if (step == 0) possible = false;
+  if (out != nullptr && step > 0) AppendRelative(*out, direction, n);
+  return step;
 }
 
 // Along a row, from column `from` to column `to`: no fewer bytes than Across takes (each
 // cell written again takes a byte at least), found without looking at the cells.
 size_t Renderer::LeastAcross(int from, int to) const {
   if (to == from) return 0;
-  if (to < from) return Relative(Left, from - to).size();
-  const std::string& step = Relative(Right, to - from);
+  if (to < from) return RelativeLength(Left, from - to);
+  size_t step = RelativeLength(Right, to - from);
   size_t cells = static_cast<size_t>(to - from);
-  return step.empty() ? cells : std::min(cells, step.size());
+  return step == 0 ? cells : std::min(cells, step);
 }
 
 // The ways are compared by their lengths; only the way taken is then built. Of ways of
@@ -296,6 +330,12 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
   Way best;
   if (from.state == Cursor::Known && from.row == row && from.column == column) return best;
   auto better = [&best](size_t cost) { return best.kind == Way::None || cost <= best.cost; };
+  // The least length of the way from the first column, for cr and home alike.
+  size_t fromFirst = kImpossible;
+  auto fromFirstColumn = [&] {
+    if (fromFirst == kImpossible) fromFirst = LeastAcross(1, column);
+    return fromFirst;
+  };
   if (from.state != Cursor::Unknown) {
     bool possible = true;
     size_t vertical = Vertical(from.row, row, possible, nullptr);
@@ -305,7 +345,7 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
       if (relative) best = Way{Way::Relative, cost};
     }
     if (!carriageReturn_.empty() && possible &&
-        better(carriageReturn_.size() + vertical + LeastAcross(1, column))) {
+        better(carriageReturn_.size() + vertical + fromFirstColumn())) {
       size_t cost = carriageReturn_.size() + vertical + Across(row, 1, column, possible, nullptr);
       if (possible && better(cost)) best = Way{Way::Return, cost};
     }
@@ -313,7 +353,7 @@ Renderer::Way Renderer::CheapestMove(const Cursor& from, int row, int column) co
   if (!home_.empty()) {
     bool possible = true;
     size_t down = home_.size() + Vertical(1, row, possible, nullptr);
-    if (possible && better(down + LeastAcross(1, column))) {
+    if (possible && better(down + fromFirstColumn())) {
       size_t cost = down + Across(row, 1, column, possible, nullptr);
       if (possible && better(cost)) best = Way{Way::Home, cost};
     }
@@ -358,37 +398,40 @@ void Renderer::AppendWay(std::string& out, Way way, const Cursor& from, int row,
 
 // --- Cells ------------------------------------------------------------------------------
 
-void Renderer::PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const {
+void Renderer::PaintCells(Frame& frame, const Screen& screen, const Shown& shown) const {
   for (int row = 1; row <= rows_; ++row) PaintRow(frame, screen, shown, row);
 }
 
-void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const {
+void Renderer::PaintRow(Frame& frame, const Screen& screen, const Shown& shown, int row) const {
   // A row whose cells are those shown has nothing to paint: an unknown cell that is to
   // be unknown, or a cell with what it shows, is not dirty.
   const Cell* wanted = &screen.At(row, 1);
-  const Cell* there = &shown[static_cast<size_t>((row - 1) * shownWidth_)];
+  const Cell* there = &shown.cells[static_cast<size_t>((row - 1) * shown.stride)];
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   if (std::memcmp(wanted, there, static_cast<size_t>(columns_) * sizeof(Cell)) == 0) return;
   // A cell the same as the one shown is not dirty: unknown and to stay so, or showing
-  // its glyph.
-  std::vector<int> dirty;
+  // its glyph; nor is the protected cell. The model is at most 255 columns wide.
+  int dirty[256];
+  size_t count = 0;
+  int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
   for (int column = 1; column <= columns_; ++column) {
-    if (wanted[column - 1] == there[column - 1]) continue;
-    if (Dirty(screen, shown, row, column)) dirty.push_back(column);
+    const Cell& cell = wanted[column - 1];
+    const Cell& shownCell = there[column - 1];
+    if (cell == shownCell || cell == kUnknownCell || column == protectedColumn) continue;
+    if (shownCell == kUnknownCell || !SameGlyph(cell.code, shownCell.code)) dirty[count++] = column;
   }
-  if (dirty.empty()) return;
+  if (count == 0) return;
   Cursor start = frame.cursor;
   size_t before = frame.bytes.size();
-  PaintRuns(frame, screen, dirty, 0, dirty.size(), row);
+  PaintRuns(frame, screen, dirty, 0, count, row);
   // The row ends in blanks from blankFrom on: those that changed may be erased instead.
   int blankFrom = columns_ + 1;
   while (blankFrom > 1 && Blank(screen.At(row, blankFrom - 1))) --blankFrom;
-  size_t tail =
-      static_cast<size_t>(std::lower_bound(dirty.begin(), dirty.end(), blankFrom) - dirty.begin());
-  if (tail < dirty.size() && CanEraseTail()) {
+  size_t tail = static_cast<size_t>(std::lower_bound(dirty, dirty + count, blankFrom) - dirty);
+  if (tail < count && CanEraseTail()) {
     Frame erased{std::string(), start};
     PaintRuns(erased, screen, dirty, 0, tail, row);
-    if (EraseTail(erased, row, blankFrom, dirty[tail], dirty.back()) &&
+    if (EraseTail(erased, row, blankFrom, dirty[tail], dirty[count - 1]) &&
         erased.bytes.size() < frame.bytes.size() - before) {
       frame.bytes.resize(before);
       frame.bytes += erased.bytes;
@@ -402,8 +445,8 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Grid& shown, i
 // move from one to the other; both ways end at the same place, so this choice is the
 // cheapest one gap by gap. Every move takes a byte at least: a run goes on over a gap of
 // one cell, or none, without weighing the move.
-void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty,
-                         size_t begin, size_t end, int row) const {
+void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin,
+                         size_t end, int row) const {
   size_t i = begin;
   std::optional<Way> ahead;  // the move to the next run, when weighed already
   while (i < end) {
@@ -430,7 +473,7 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const std::vector<i
       last = next;
     }
     AppendWay(frame.bytes, toFirst, frame.cursor, row, first);
-    for (int column = first; column <= last; ++column) frame.bytes += GlyphAt(screen, row, column);
+    AppendGlyphs(frame.bytes, screen, row, first, last);
     frame.cursor = AfterWriting(row, last);
   }
 }
@@ -496,22 +539,23 @@ void Renderer::FinishCursor(Frame& frame, const Screen& screen) const {
 
 Renderer::Frame Renderer::Redraw(const Screen& screen) const {
   Frame frame;
-  Grid cleared;
+  // Every row of the terminal alike: blank after the clear, else unknown (without a way
+  // to clear every cell is written).
+  Grid row;
   if (clearScreen_.empty()) {
-    // No way to clear: every cell is written.
-    cleared.assign(shown_.size(), kUnknownCell);
+    row.assign(static_cast<size_t>(shownWidth_), kUnknownCell);
   } else {
     frame = Frame{clearScreen_, Cursor{Cursor::Known, 1, 1}};
-    cleared.assign(shown_.size(), Cell{});
+    row.assign(static_cast<size_t>(shownWidth_), Cell{});
   }
-  PaintCells(frame, screen, cleared);
+  PaintCells(frame, screen, Shown{row.data(), 0});
   FinishCursor(frame, screen);
   return frame;
 }
 
 Renderer::Frame Renderer::Update(const Screen& screen) const {
   Frame frame{std::string(), cursor_};
-  PaintCells(frame, screen, shown_);
+  PaintCells(frame, screen, Shown{shown_.data(), shownWidth_});
   FinishCursor(frame, screen);
   return frame;
 }
@@ -548,7 +592,7 @@ std::optional<Renderer::Frame> Renderer::ScrollUpdate(const Screen& screen) cons
   Frame frame{region, Cursor{}};
   AppendMove(frame.bytes, Cursor{}, bottom, 1);
   frame.bytes += scroll.bytes + whole;
-  PaintCells(frame, screen, scrolled);
+  PaintCells(frame, screen, Shown{scrolled.data(), shownWidth_});
   FinishCursor(frame, screen);
   return frame;
 }

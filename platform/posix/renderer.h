@@ -65,11 +65,18 @@ class Renderer : public Display {
     Cursor cursor;
   };
   using Grid = std::vector<Cell>;
+  // What the terminal shows, row by row: row r's cells start at cells + (r - 1) * stride
+  // (a stride of 0 when every row is the same).
+  struct Shown {
+    const Cell* cells;
+    int stride;
+  };
 
   void TakeTerminalSize(const Screen& screen);
   void ForgetTerminal();
-  bool Dirty(const Screen& screen, const Grid& shown, int row, int column) const;
   bool Blank(const Cell& cell) const;
+  bool SameGlyph(uint8_t a, uint8_t b) const;
+  void AppendGlyphs(std::string& out, const Screen& screen, int row, int first, int last) const;
   bool Protected(int row, int column) const;
   std::string_view GlyphAt(const Screen& screen, int row, int column) const;
 
@@ -84,21 +91,22 @@ class Renderer : public Display {
   // Appends the bytes of the cheapest way, or of the way given (weighed for that move).
   void AppendMove(std::string& out, const Cursor& from, int row, int column) const;
   void AppendWay(std::string& out, Way way, const Cursor& from, int row, int column) const;
-  // The relative move by n (1 to longestMove_) in a direction; empty when the terminal
-  // has none.
+  // The relative move by n (1 or more) in a direction: its length, 0 when the terminal
+  // has none, and its bytes.
   enum Direction { Right, Left, Down, Up };
-  const std::string& Relative(Direction direction, int n) const;
+  size_t RelativeLength(Direction direction, int n) const;
+  void AppendRelative(std::string& out, Direction direction, int n) const;
   std::string DescribedMove(Direction direction, int n) const;
-  std::string ComposeRelative(Direction direction, int n, const std::string& one) const;
+  size_t DescribedLength(Direction direction, int n) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
   size_t LeastAcross(int from, int to) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
   Cursor AfterWriting(int row, int column) const;
 
-  void PaintCells(Frame& frame, const Screen& screen, const Grid& shown) const;
-  void PaintRow(Frame& frame, const Screen& screen, const Grid& shown, int row) const;
-  void PaintRuns(Frame& frame, const Screen& screen, const std::vector<int>& dirty, size_t begin,
-                 size_t end, int row) const;
+  void PaintCells(Frame& frame, const Screen& screen, const Shown& shown) const;
+  void PaintRow(Frame& frame, const Screen& screen, const Shown& shown, int row) const;
+  void PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin, size_t end,
+                 int row) const;
   // Whether a row's blank end can be erased: with ech, or with el where the model is as
   // wide as the terminal.
   bool CanEraseTail() const;
@@ -144,11 +152,8 @@ class Renderer : public Display {
   bool regionUnknown_ = false;  // after a failed write: the scroll region is set again
   int pendingBells_ = 0;
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
-  // The relative moves by 1 to longestMove_ in each direction, Right first, composed when
-  // the terminal's size is taken: weighing one cursor move looks at several of them
-  // (the figure it serves: bench/README.md).
-  std::vector<std::string> moves_;
-  int longestMove_ = 0;
+  // The moves by one step, Right first: weighed with every relative move.
+  std::string ones_[4];
 };
 
 }  // namespace z27::posix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // ncurses' terminfo layer; its macros (columns, lines, ...) must not leak into our names.
 // curses.h only declares use_env, which is part of that layer too.
@@ -18,11 +19,15 @@ namespace z27::posix {
 
 namespace {
 
-// The capability's string without its padding ("$<5>", "$<100/>"), empty when the
-// terminal has none.
-std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+bool Present(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+// A string value without its padding ("$<5>", "$<100/>"), empty when the terminal has
+// none.
+std::string WithoutPadding(const char* value) {
+  if (!Present(value)) return {};
+  if (std::strstr(value, "$<") == nullptr) return value;
   std::string out;
   for (const char* p = value; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -38,7 +43,19 @@ std::string StringCapability(const char* name) {
   return out;
 }
 
-bool FlagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+// The capability's string without its padding.
+std::string StringCapability(const char* name) {
+  return WithoutPadding(tigetstr(const_cast<char*>(name)));
+}
+
+// A key's name of at most eight bytes as one number, for the index of the key strings;
+// 0 for a longer name.
+uint64_t PackedName(std::string_view name) {
+  if (name.size() > 8) return 0;
+  uint64_t packed = 0;
+  for (char c : name) packed = (packed << 8) | static_cast<unsigned char>(c);
+  return packed;
+}
 
 int NumberCapability(const char* name) {
   int value = tigetnum(const_cast<char*>(name));
@@ -54,8 +71,7 @@ std::string WithParameters(const std::string& capability, long a, long b = 0) {
   return out == nullptr ? std::string() : std::string(out);
 }
 
-std::string Utf8(char32_t c) {
-  std::string out;
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -66,20 +82,25 @@ std::string Utf8(char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-  return out;
 }
 
-std::string GlyphOf(uint8_t code, bool utf8, const std::optional<ByteCharacters>& bytes) {
-  if (code == 0 || code == ' ') return " ";
-  if (utf8) return Utf8(PcCodeToUnicode(code));
-  if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code));
-  if (bytes) {
+void AppendGlyph(std::string& out, uint8_t code, bool utf8,
+                 const std::optional<ByteCharacters>& bytes) {
+  if (code == 0 || code == ' ') {
+    out.push_back(' ');
+  } else if (utf8) {
+    AppendUtf8(out, PcCodeToUnicode(code));
+  } else if (code > ' ' && code < 0x7F) {
+    out.push_back(static_cast<char>(code));
+  } else {
     // The byte of the terminal's own character set that shows the glyph, where it has one.
-    auto shown = std::find(bytes->begin(), bytes->end(), PcCodeToUnicode(code));
-    if (shown != bytes->end())
-      return std::string(1, static_cast<char>(0x80 + (shown - bytes->begin())));
+    char shown = '?';
+    if (bytes) {
+      auto at = std::find(bytes->begin(), bytes->end(), PcCodeToUnicode(code));
+      if (at != bytes->end()) shown = static_cast<char>(0x80 + (at - bytes->begin()));
+    }
+    out.push_back(shown);
   }
-  return "?";
 }
 
 }  // namespace
@@ -103,46 +124,83 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   }
   std::unique_ptr<TerminfoDescription> d(new TerminfoDescription());
   d->term_ = cur_term;
-  d->clear_ = StringCapability("clear");
-  d->cup_ = StringCapability("cup");
-  d->ansiCup_ = d->cup_ == "\x1b[%i%p1%d;%p2%dH";
-  d->home_ = StringCapability("home");
-  d->cr_ = StringCapability("cr");
-  d->cuf1_ = StringCapability("cuf1");
-  d->cuf_ = StringCapability("cuf");
-  d->cub1_ = StringCapability("cub1");
-  d->cub_ = StringCapability("cub");
-  d->cud1_ = StringCapability("cud1");
-  d->cud_ = StringCapability("cud");
-  d->cuu1_ = StringCapability("cuu1");
-  d->cuu_ = StringCapability("cuu");
-  d->el_ = StringCapability("el");
-  d->ech_ = StringCapability("ech");
-  d->csr_ = StringCapability("csr");
-  d->ind_ = StringCapability("ind");
-  d->indn_ = StringCapability("indn");
-  d->civis_ = StringCapability("civis");
-  d->cnorm_ = StringCapability("cnorm");
+  // The standard capabilities as term.h names them for reading (the strings of the
+  // terminal just loaded, which is the current one); Ss and Se are extended names.
+  const std::pair<std::string TerminfoDescription::*, const char*> standard[] = {
+      {&TerminfoDescription::clear_, clear_screen},
+      {&TerminfoDescription::cup_, cursor_address},
+      {&TerminfoDescription::home_, cursor_home},
+      {&TerminfoDescription::cr_, carriage_return},
+      {&TerminfoDescription::cuf1_, cursor_right},
+      {&TerminfoDescription::cuf_, parm_right_cursor},
+      {&TerminfoDescription::cub1_, cursor_left},
+      {&TerminfoDescription::cub_, parm_left_cursor},
+      {&TerminfoDescription::cud1_, cursor_down},
+      {&TerminfoDescription::cud_, parm_down_cursor},
+      {&TerminfoDescription::cuu1_, cursor_up},
+      {&TerminfoDescription::cuu_, parm_up_cursor},
+      {&TerminfoDescription::el_, clr_eol},
+      {&TerminfoDescription::ech_, erase_chars},
+      {&TerminfoDescription::csr_, change_scroll_region},
+      {&TerminfoDescription::ind_, scroll_forward},
+      {&TerminfoDescription::indn_, parm_index},
+      {&TerminfoDescription::civis_, cursor_invisible},
+      {&TerminfoDescription::cnorm_, cursor_normal},
+      {&TerminfoDescription::sgr0_, exit_attribute_mode},
+      {&TerminfoDescription::bel_, bell},
+      {&TerminfoDescription::smkx_, keypad_xmit},
+      {&TerminfoDescription::rmkx_, keypad_local},
+  };
+  for (auto [member, value] : standard) (*d).*member = WithoutPadding(value);
+  d->cupForm_ = PlainForm::Of(d->cup_);
+  d->cufForm_ = PlainForm::Of(d->cuf_);
+  d->cubForm_ = PlainForm::Of(d->cub_);
+  d->cudForm_ = PlainForm::Of(d->cud_);
+  d->cuuForm_ = PlainForm::Of(d->cuu_);
   d->ss_ = StringCapability("Ss");
   d->se_ = StringCapability("Se");
-  d->sgr0_ = StringCapability("sgr0");
-  d->bel_ = StringCapability("bel");
-  d->smkx_ = StringCapability("smkx");
-  d->rmkx_ = StringCapability("rmkx");
-  d->am_ = FlagCapability("am");
-  d->xenl_ = FlagCapability("xenl");
+  d->am_ = auto_right_margin > 0;
+  d->xenl_ = eat_newline_glitch > 0;
   d->lines_ = NumberCapability("lines");
   d->columns_ = NumberCapability("cols");
-  for (int code = 0; code < 256; ++code) {
-    d->glyphs_[static_cast<size_t>(code)] = GlyphOf(static_cast<uint8_t>(code), utf8, bytes);
+  d->glyphBytes_.reserve(3 * 256);
+  for (size_t code = 0; code < 256; ++code) {
+    d->glyphStart_[code] = static_cast<uint16_t>(d->glyphBytes_.size());
+    AppendGlyph(d->glyphBytes_, static_cast<uint8_t>(code), utf8, bytes);
   }
+  d->glyphStart_[256] = static_cast<uint16_t>(d->glyphBytes_.size());
+  d->IndexKeyStrings();
   return d;
 }
 
 TerminfoDescription::~TerminfoDescription() { del_curterm(static_cast<TERMINAL*>(term_)); }
 
-std::string TerminfoDescription::Step(const std::string& one, const std::string& many, int n) {
-  std::string parameterised = WithParameters(many, n);
+std::string TerminfoDescription::Expanded(const std::string& capability,
+                                          const std::optional<PlainForm>& form, long first,
+                                          long second) {
+  if (!form) return WithParameters(capability, first, second);
+  std::string out;
+  form->Append(out, first, second);
+  return out;
+}
+
+size_t TerminfoDescription::Measured(const std::string& capability,
+                                     const std::optional<PlainForm>& form, long first,
+                                     long second) {
+  if (!form) return WithParameters(capability, first, second).size();
+  return form->Length(first, second);
+}
+
+std::string TerminfoDescription::Step(const std::string& one, const std::string& many,
+                                      const std::optional<PlainForm>& manyForm, int n) {
+  if (manyForm && n > 1 && manyForm->Length(n, 0) > 0) {
+    // More than one step by a plain capability that gives bytes: the parameterised move,
+    // built at once.
+    std::string parameterised;
+    manyForm->Append(parameterised, n, 0);
+    return parameterised;
+  }
+  std::string parameterised = Expanded(many, manyForm, n, 0);
   if (n == 1 && !one.empty() && (parameterised.empty() || one.size() <= parameterised.size())) {
     return one;
   }
@@ -152,31 +210,43 @@ std::string TerminfoDescription::Step(const std::string& one, const std::string&
   return repeated;
 }
 
+// Step(one, many, manyForm, n).size() for one step, or by a capability that is not
+// plain.
+size_t TerminfoDescription::OtherStepLength(const std::string& one, const std::string& many,
+                                            const std::optional<PlainForm>& manyForm, int n) {
+  size_t parameterised = Measured(many, manyForm, n, 0);
+  if (n == 1 && !one.empty() && (parameterised == 0 || one.size() <= parameterised)) {
+    return one.size();
+  }
+  if (parameterised > 0) return parameterised;
+  return n > 0 ? one.size() * static_cast<size_t>(n) : 0;
+}
+
 std::string TerminfoDescription::CursorAddress(int row, int column) const {
-  return WithParameters(cup_, row - 1, column - 1);
+  return Expanded(cup_, cupForm_, row - 1, column - 1);
 }
 
-namespace {
-
-size_t DecimalDigits(int n) {
-  size_t digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
-}
-
-}  // namespace
-
-// The ANSI cup's length follows from the digits of the row and the column; it is asked
-// for every move weighed, far more often than a cup is sent.
+// A cup's length is asked for every move weighed, far more often than a cup is sent.
 size_t TerminfoDescription::CursorAddressLength(int row, int column) const {
-  if (ansiCup_ && row >= 1 && column >= 1) return 4 + DecimalDigits(row) + DecimalDigits(column);
-  return CursorAddress(row, column).size();
+  return Measured(cup_, cupForm_, row - 1, column - 1);
 }
 
-std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, n); }
-std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, n); }
-std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, n); }
-std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, n); }
+std::string TerminfoDescription::CursorRight(int n) const { return Step(cuf1_, cuf_, cufForm_, n); }
+std::string TerminfoDescription::CursorLeft(int n) const { return Step(cub1_, cub_, cubForm_, n); }
+std::string TerminfoDescription::CursorDown(int n) const { return Step(cud1_, cud_, cudForm_, n); }
+std::string TerminfoDescription::CursorUp(int n) const { return Step(cuu1_, cuu_, cuuForm_, n); }
+size_t TerminfoDescription::CursorRightLength(int n) const {
+  return StepLength(cuf1_, cuf_, cufForm_, n);
+}
+size_t TerminfoDescription::CursorLeftLength(int n) const {
+  return StepLength(cub1_, cub_, cubForm_, n);
+}
+size_t TerminfoDescription::CursorDownLength(int n) const {
+  return StepLength(cud1_, cud_, cudForm_, n);
+}
+size_t TerminfoDescription::CursorUpLength(int n) const {
+  return StepLength(cuu1_, cuu_, cuuForm_, n);
+}
 
 std::string TerminfoDescription::EraseCharacters(int n) const { return WithParameters(ech_, n); }
 
@@ -198,9 +268,42 @@ std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
   return {};
 }
 
-// The database is asked of the current terminal: this one is made current for the
-// lookup only when another one is.
+// The key decoder asks for some 150 keys by name; tigetstr would search the extended
+// names one by one for each. The key strings that the description holds (the names
+// beginning with k, of at most eight bytes) are read instead in one pass over its
+// strings, standard and extended, as the terminfo layer lays them out for reading
+// (term.h), and sorted by name.
+void TerminfoDescription::IndexKeyStrings() {
+  const TERMTYPE& type = static_cast<TERMINAL*>(term_)->type;
+  size_t extendedFrom = static_cast<size_t>(type.num_Strings - type.ext_Strings);
+  keys_.reserve(256);
+  for (size_t i = 0; i < type.num_Strings; ++i) {
+    const char* value = type.Strings[i];
+    if (!Present(value)) continue;
+    const char* name = nullptr;
+    if (i >= extendedFrom) {
+      name = type.ext_Names[type.ext_Booleans + type.ext_Numbers + (i - extendedFrom)];
+    } else if (i < STRCOUNT) {
+      name = strnames[i];
+    }
+    if (name == nullptr || name[0] != 'k') continue;
+    uint64_t packed = PackedName(name);
+    if (packed != 0) keys_.push_back(KeyEntry{packed, value});
+  }
+  std::sort(keys_.begin(), keys_.end(),
+            [](const KeyEntry& a, const KeyEntry& b) { return a.name < b.name; });
+}
+
+// Names that the index does not hold (another first letter, longer names) are asked
+// of the database, of the current terminal: this one is made current for the lookup
+// only when another one is.
 std::string TerminfoDescription::KeyString(std::string_view name) const {
+  uint64_t packed = name.starts_with('k') ? PackedName(name) : 0;
+  if (packed != 0) {
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), packed,
+                               [](const KeyEntry& entry, uint64_t n) { return entry.name < n; });
+    return at != keys_.end() && at->name == packed ? WithoutPadding(at->value) : std::string();
+  }
   TERMINAL* mine = static_cast<TERMINAL*>(term_);
   if (cur_term == mine) return StringCapability(std::string(name).c_str());
   TERMINAL* previous = set_curterm(mine);

@@ -9,11 +9,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/posix/terminfo_parameters.h"
 #include "platform/posix/user_locale.h"
 #include "platform/terminal.h"
 
@@ -41,6 +44,10 @@ class TerminfoDescription : public TerminalDescription {
   std::string CursorLeft(int n) const override;
   std::string CursorDown(int n) const override;
   std::string CursorUp(int n) const override;
+  size_t CursorRightLength(int n) const override;
+  size_t CursorLeftLength(int n) const override;
+  size_t CursorDownLength(int n) const override;
+  size_t CursorUpLength(int n) const override;
   std::string ClearToEndOfLine() const override { return el_; }
   std::string EraseCharacters(int n) const override;
   std::string ScrollRegion(int top, int bottom) const override;
@@ -54,7 +61,10 @@ class TerminfoDescription : public TerminalDescription {
   bool AutoRightMargin() const override { return am_; }
   bool EatNewlineGlitch() const override { return xenl_; }
   std::string KeyString(std::string_view name) const override;
-  std::string_view Glyph(uint8_t code) const override { return glyphs_[code]; }
+  std::string_view Glyph(uint8_t code) const override {
+    return std::string_view(glyphBytes_)
+        .substr(glyphStart_[code], glyphStart_[code + 1u] - glyphStart_[code]);
+  }
 
   // Whether the terminal can address its cursor (cup): without, it is a teletype, on
   // which no screen can be drawn.
@@ -76,18 +86,47 @@ class TerminfoDescription : public TerminalDescription {
   TerminfoDescription() = default;
   // A relative move: the one-step string when n is 1 and it is no longer, else the
   // parameterised one, else the one-step string n times.
-  static std::string Step(const std::string& one, const std::string& many, int n);
+  static std::string Step(const std::string& one, const std::string& many,
+                          const std::optional<PlainForm>& manyForm, int n);
+  // Step(...).size(): inline for more than one step by a plain capability, the moves
+  // the renderer weighs most.
+  static size_t StepLength(const std::string& one, const std::string& many,
+                           const std::optional<PlainForm>& manyForm, int n) {
+    if (manyForm && n > 1) {
+      size_t length = manyForm->Length(n, 0);
+      return length > 0 ? length : one.size() * static_cast<size_t>(n);
+    }
+    return OtherStepLength(one, many, manyForm, n);
+  }
+  static size_t OtherStepLength(const std::string& one, const std::string& many,
+                                const std::optional<PlainForm>& manyForm, int n);
+  // A capability with its parameters put in, and the length of that, by its plain form
+  // where it has one.
+  static std::string Expanded(const std::string& capability, const std::optional<PlainForm>& form,
+                              long first, long second);
+  static size_t Measured(const std::string& capability, const std::optional<PlainForm>& form,
+                         long first, long second);
 
   std::string clear_, cup_, home_, cr_, cuf1_, cuf_, cub1_, cub_, cud1_, cud_, cuu1_, cuu_;
   std::string el_, ech_, csr_, ind_, indn_, civis_, cnorm_, ss_, se_, sgr0_, bel_;
   std::string smkx_, rmkx_;
-  bool ansiCup_ = false;  // cup is ESC [ row ; column H, the rows and columns from 1
+  std::optional<PlainForm> cupForm_, cufForm_, cubForm_, cudForm_, cuuForm_;
   bool am_ = false;
   bool xenl_ = false;
   int lines_ = 0;
   int columns_ = 0;
-  std::array<std::string, 256> glyphs_;
+  // The glyphs of all codes one after the other, code c's from glyphStart_[c].
+  std::string glyphBytes_;
+  std::array<uint16_t, 257> glyphStart_{};
   void* term_ = nullptr;  // the loaded TERMINAL, for the key strings
+  // The key strings by their names packed into numbers (PackedName), sorted; the values
+  // are the loaded terminal's own.
+  struct KeyEntry {
+    uint64_t name;
+    const char* value;
+  };
+  void IndexKeyStrings();
+  std::vector<KeyEntry> keys_;
 };
 
 }  // namespace z27::posix

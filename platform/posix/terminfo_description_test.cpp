@@ -8,6 +8,11 @@
 
 #include "gtest/gtest.h"
 
+// ncurses' own lookup, which the description's key strings must equal.
+#include <term.h>
+#undef columns
+#undef lines
+
 namespace z27::posix {
 namespace {
 
@@ -107,6 +112,56 @@ TEST_F(TerminfoDescriptionTest, CursorAddressLengthIsThatOfTheCup) {
       EXPECT_EQ(d->CursorAddressLength(row, column), d->CursorAddress(row, column).size())
           << type << " " << row << ";" << column;
     }
+  }
+}
+
+// The lengths the renderer weighs relative moves by are those of the moves it sends,
+// for the one-step strings, the parameterised ones and the one-step string repeated
+// (vt52 has no parameterised moves).
+TEST_F(TerminfoDescriptionTest, MoveLengthsAreThoseOfTheMoves) {
+  for (const char* type : {"xterm-256color", "vt100", "vt52", "dumb"}) {
+    auto d = TerminfoDescription::Load(type, slave_, false);
+    ASSERT_NE(d, nullptr) << type;
+    for (int n : {1, 2, 9, 10, 80, 255}) {
+      EXPECT_EQ(d->CursorRightLength(n), d->CursorRight(n).size()) << type << " " << n;
+      EXPECT_EQ(d->CursorLeftLength(n), d->CursorLeft(n).size()) << type << " " << n;
+      EXPECT_EQ(d->CursorDownLength(n), d->CursorDown(n).size()) << type << " " << n;
+      EXPECT_EQ(d->CursorUpLength(n), d->CursorUp(n).size()) << type << " " << n;
+    }
+  }
+}
+
+// The key strings read in one pass are those that tigetstr gives for every standard
+// key name, the extended names of xterm's modified keys,
+// and names that no terminal has.
+TEST_F(TerminfoDescriptionTest, KeyStringsAreThoseOfTheDatabase) {
+  std::vector<std::string> names;
+  for (size_t i = 0; strnames[i] != nullptr; ++i) {
+    if (strnames[i][0] == 'k') names.push_back(strnames[i]);
+  }
+  ASSERT_GT(names.size(), 100u);
+  for (const char* base : {"UP", "DN", "RIT", "LFT", "HOM", "END", "IC", "DC", "PRV", "NXT"}) {
+    names.push_back(std::string("k") + base);
+    for (int number = 3; number <= 8; ++number) {
+      names.push_back(std::string("k") + base + std::to_string(number));
+    }
+  }
+  for (const char* other : {"kf64", "kxIN", "k", "kLFT9", "kcuu1x", "kNoSuchName"}) {
+    names.push_back(other);
+  }
+  for (const char* type : {"xterm-256color", "xterm", "vt100", "vt52", "linux", "rxvt", "screen"}) {
+    auto d = TerminfoDescription::Load(type, slave_, false);
+    ASSERT_NE(d, nullptr) << type;
+    size_t found = 0;
+    for (const std::string& name : names) {
+      const char* value = tigetstr(const_cast<char*>(name.c_str()));
+      bool present = value != nullptr && value != reinterpret_cast<const char*>(-1);
+      std::string expected = present ? value : "";
+      if (expected.find("$<") != std::string::npos) continue;  // padding: another test's
+      EXPECT_EQ(d->KeyString(name), expected) << type << " " << name;
+      if (present) ++found;
+    }
+    EXPECT_GT(found, 4u) << type;
   }
 }
 

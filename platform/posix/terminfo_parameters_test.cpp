@@ -41,13 +41,29 @@ TEST(TerminfoParametersTest, PlainFormsAreExpanded) {
       {"%p3%d", 1, 2, "0"},
       {"\x1b[%i%i%p1%d;%p2%dr", 0, 0, "\x1b[1;1r"},
       {"", 1, 2, ""},
+      {"%p1%i%d;%p2%d", 3, 4, "3;5"},
+      {"\x1b[%p1%dC", -12, 0, "\x1b[-12C"},
   };
   for (const Case& c : cases) {
     std::string out;
     ASSERT_TRUE(ExpandPlainParameters(c.capability, c.first, c.second, out)) << c.capability;
     EXPECT_EQ(out, c.expanded) << c.capability;
     EXPECT_EQ(out, Tparm(c.capability, c.first, c.second)) << c.capability;
+    std::optional<PlainForm> form = PlainForm::Of(c.capability);
+    ASSERT_TRUE(form.has_value()) << c.capability;
+    std::string appended = "<";
+    form->Append(appended, c.first, c.second);
+    EXPECT_EQ(appended, "<" + out) << c.capability;
+    EXPECT_EQ(form->Length(c.first, c.second), out.size()) << c.capability;
   }
+}
+
+// More numbers than a plain form keeps: expanded all the same, but by the expansion.
+TEST(TerminfoParametersTest, ManyNumbersAreExpandedButNotMeasured) {
+  std::string out;
+  EXPECT_TRUE(ExpandPlainParameters("%p1%p1%p1%p1%p1%d%d%d%d%d", 1, 0, out));
+  EXPECT_EQ(out, "11111");
+  EXPECT_FALSE(PlainForm::Of("%p1%p1%p1%p1%p1%d%d%d%d%d").has_value());
 }
 
 TEST(TerminfoParametersTest, OtherFormsAreLeftToTparm) {
@@ -56,6 +72,7 @@ TEST(TerminfoParametersTest, OtherFormsAreLeftToTparm) {
         "%p1%{1}%+%d", "%p1%s", "%p0%d", "\x1b[%", "%l", "%p1%:-3d"}) {
     std::string out;
     EXPECT_FALSE(ExpandPlainParameters(capability, 3, 4, out)) << capability;
+    EXPECT_FALSE(PlainForm::Of(capability).has_value()) << capability;
   }
 }
 
@@ -96,6 +113,7 @@ TEST(TerminfoParametersTest, EqualsTparmOverEveryInstalledTerminal) {
       const char* value = tigetstr(const_cast<char*>(cap));
       if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
       std::string capability(value);
+      std::optional<PlainForm> form = PlainForm::Of(capability);
       bool two = std::string_view(cap) == "cup" || std::string_view(cap) == "csr";
       for (long first : values) {
         for (long second :
@@ -104,6 +122,13 @@ TEST(TerminfoParametersTest, EqualsTparmOverEveryInstalledTerminal) {
           if (!ExpandPlainParameters(capability, first, second, out)) break;
           ASSERT_EQ(out, Tparm(capability, first, second))
               << name << " " << cap << " " << first << " " << second;
+          if (form) {
+            std::string appended;
+            form->Append(appended, first, second);
+            ASSERT_EQ(appended, out) << name << " " << cap << " " << first << " " << second;
+            ASSERT_EQ(form->Length(first, second), out.size())
+                << name << " " << cap << " " << first << " " << second;
+          }
           ++expanded;
         }
       }
