@@ -9,6 +9,8 @@
 // are built once. The decoder is immutable once built; each input starts from a copy
 // of its newly built, cleared console, so nothing one input did reaches the next and
 // every fault reproduces from its input alone.
+//
+// Code under test: platform/posix/key_decoder.cpp
 #include <array>
 #include <cstddef>
 #include <cstdint>
