@@ -328,7 +328,15 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   // keeps it.
   const Entry* best = nullptr;
   bool longerPossible = false;
+  bool hasThird = bytes.size() > 2;
+  char third = hasThird ? bytes[2] : '\0';
   for (const Entry& entry : table_) {
+    // Every string is ESC and at least one more byte; most part from the bytes in
+    // their second or third byte, and are passed over before whole strings are compared.
+    // (A string of two bytes has its terminating NUL in the third.)
+    const char* start = entry.bytes.data();
+    if (start[1] != second) continue;
+    if (hasThird && start[2] != third && entry.bytes.size() > 2) continue;
     std::string_view string = entry.bytes;
     if (string.size() > bytes.size()) {
       longerPossible = longerPossible || string.starts_with(bytes);
