@@ -1,20 +1,24 @@
-// Any sequence of PC keys typed into the answer line edits it as the line editor's
-// rules say: a plain model of the line, kept here beside the program, gives at every
-// moment the program waits for a key the text, the cursor index, the insert mode (the
-// cursor's shape) and the bells rung so far, and the screen shows the model's text at
-// the model's place with the cursor on its cell; nothing else on the screen changes
-// but by a scroll, the function-key line by Ctrl-T alone. Enter gives the item of the
-// model's text (or "Redo from start" and the prompt again), a break key ends the
-// answer with the cursor after its text.
+// Any sequence of PC keys typed into the answer line, or any redirected standard input
+// read as keys, edits it as the line editor's rules say: a plain model of the line,
+// kept here beside the program, gives at every moment the program waits for a key (or
+// reads the next byte) the text, the cursor index, the insert mode (the cursor's
+// shape) and the bells rung so far, and the screen shows the model's text at the
+// model's place with the cursor on its cell; nothing else on the screen changes but by
+// a scroll, the function-key line by Ctrl-T alone, and redirected output gets the
+// prompts, the answers and the messages. Enter gives the item of the model's text (or
+// "Redo from start" and the prompt again), a break key ends the answer with the cursor
+// after its text, and so does the end of redirected input, with run-time error 62.
 //
-// The first four input bytes are the setup: byte 0 the screen (bit 0 40 columns, else
-// 80; bits 1 and 2 its height, 25, 4, 5 or 12 rows; bit 3 standard output redirected),
-// bytes 1 and 2 the row and column of the prompt (the column W + 1 is the pending wrap),
-// byte 3 the length of the prompt. Then every key is two bytes, a character code and a
-// second byte: for the character codes 00h and E0h the key's scan code, and the key
-// was typed while the one before it was handled; for any other character code the
-// scan code is the second byte shifted right by one, and its bit 0 says that the
-// program has to wait for this key (it begins a burst of typing).
+// The first four input bytes are the setup: byte 0 the screen and the redirections
+// (bit 0 40 columns, else 80; bits 1 and 2 the height, 25, 4, 5 or 12 rows; bit 3
+// standard output redirected; bit 4 standard input redirected; bit 5 that input is a
+// teletype that echoes on standard output), bytes 1 and 2 the row and column of the
+// prompt (the column W + 1 is the pending wrap), byte 3 the length of the prompt.
+// From the keyboard every key is then two bytes, a character code and a second byte:
+// for the character codes 00h and E0h the key's scan code, and the key was typed while
+// the one before it was handled; for any other character code the scan code is the
+// second byte shifted right by one, and its bit 0 says that the program has to wait for
+// this key (it begins a burst of typing). Redirected input is the rest of the bytes.
 //
 // The consoles, their screens filled with a pattern that stands for what earlier output
 // left there, are the same for every input: each input starts from a copy of one, so
@@ -216,6 +220,27 @@ class Keyboard : public z27::KeySource {
   Model* model = nullptr;
 };
 
+// Redirected standard input, a file: its bytes stand for the keys in `keys`, every one
+// there to be read at once. `keyOf` gives the key of each byte, or none (-1) for the
+// line feed of a CR LF pair.
+class InputFile : public z27::ByteSource {
+ public:
+  std::optional<uint8_t> ReadByte() override;
+  bool TakeWaitingLineFeed() override {
+    if (next == bytes.size() || bytes[next] != '\n') return false;
+    Require(keyOf[next] < 0, "a line feed of its own is taken as the end of a CR's line");
+    ++next;
+    return true;
+  }
+  bool EchoedOnOutput() const override { return echoed; }
+
+  std::string bytes;
+  std::vector<long> keyOf;
+  size_t next = 0;
+  bool echoed = false;
+  Model* model = nullptr;
+};
+
 // --- The model -----------------------------------------------------------------------
 
 constexpr size_t kMaxLength = 255;
@@ -228,12 +253,17 @@ constexpr size_t kGroupLimit = 16;
 // cells from the first row's column 1.
 class Model {
  public:
-  void Reset(int width, int height, bool redirected, int row, int column, std::string_view prompt,
-             const Keyboard* keyboard) {
+  void Reset(int width, int height, bool redirected, bool inputRedirected, bool echoed, int row,
+             int column, std::string_view prompt, const std::vector<TypedKey>* keys) {
     width_ = width;
     height_ = height;
     bottom_ = height - 1;
     redirected_ = redirected;
+    inputRedirected_ = inputRedirected;
+    echoed_ = echoed;
+    // What is typed appears on the screen unless both standard input and output are
+    // redirected.
+    drawing_ = !(redirected && inputRedirected);
     cells_.resize(static_cast<size_t>(width * bottom_));
     for (int r = 1; r <= bottom_; ++r) {
       for (int c = 1; c <= width; ++c) Cell(r, c) = Pattern(r, c);
@@ -245,9 +275,10 @@ class Model {
     output_.clear();
     beeps_ = 0;
     prompt_ = prompt;
-    keyboard_ = keyboard;
+    keys_ = keys;
     editing_ = false;
     broken_ = false;
+    inputEnded_ = false;
     item_.reset();
   }
 
@@ -267,7 +298,7 @@ class Model {
     Print(prompt_);
     start_ = static_cast<long>(row_ - 1) * width_ + column_ - 1;
     // A pending wrap is left at once by writing the cell after it.
-    extent_ = column_ == width_ + 1 ? 1 : 0;
+    extent_ = drawing_ && column_ == width_ + 1 ? 1 : 0;
     Reach(extent_);
     text_.clear();
     group_.clear();
@@ -279,7 +310,7 @@ class Model {
   // The key `k` of the keyboard, as the program reads it.
   void Key(size_t k) {
     Require(editing_, "a key is read while no answer is edited");
-    z27::PcKey key = keyboard_->keys[k].key;
+    z27::PcKey key = (*keys_)[k].key;
     Act act = ActOf(key);
     if (act == Act::Place) {
       group_.push_back(static_cast<char>(key.character));
@@ -373,6 +404,16 @@ class Model {
     }
   }
 
+  // Redirected input has ended: the cursor goes to the end of the text, and the run
+  // stops with run-time error 62.
+  void EndOfInput() {
+    Require(editing_ && inputRedirected_, "the end of input while no answer is read from it");
+    Require(group_.empty(), "the end of input with typed characters not yet placed");
+    cursor_ = text_.size();
+    Shown(cursor_);
+    inputEnded_ = true;
+  }
+
   // --- What the program must show ---
 
   // The program waits for a key: everything typed is placed and shown, the cursor is
@@ -382,12 +423,20 @@ class Model {
     Require(group_.empty(), "the program waits with typed characters not yet placed");
     Require(bells == beeps_, "the bells rung are not the beeps of the keys");
     const z27::Screen& screen = console.screen();
-    Require(screen.cursorVisible, "the cursor is hidden while the program waits");
-    Require(screen.cursorShape == (insert_ ? z27::CursorShape::Block : z27::CursorShape::Underline),
-            "the cursor's shape is not that of the insert mode");
+    // From the keyboard the cursor is shown while the program waits; redirected input
+    // is read without a wait.
+    if (inputRedirected_) {
+      Require(!screen.cursorVisible, "the cursor is shown while redirected input is read");
+    } else {
+      Require(screen.cursorVisible, "the cursor is hidden while the program waits");
+      Require(
+          screen.cursorShape == (insert_ ? z27::CursorShape::Block : z27::CursorShape::Underline),
+          "the cursor's shape is not that of the insert mode");
+    }
     z27::TerminalPosition at = CursorCell(cursor_);
     Require(Same(console.Position(), at), "the console position is not the cursor's cell");
-    Require(Same(screen.cursor, at), "the display's cursor is not on the cursor's cell");
+    Require(Same(screen.cursor, z27::TerminalPosition{at.row, std::min(at.column, width_)}),
+            "the display's cursor is not on the cursor's cell");
     // The answer's cells, those of them still on the screen; the rest of the screen
     // is checked when the answer has ended.
     long top = static_cast<long>(Scrolls()) * width_;  // the first cell on the screen
@@ -429,6 +478,7 @@ class Model {
 
   bool Editing() const { return editing_; }
   bool Broken() const { return broken_; }
+  bool InputEnded() const { return inputEnded_; }
   const std::optional<std::string>& Item() const { return item_; }
   void TakeItem() { item_.reset(); }
 
@@ -436,7 +486,7 @@ class Model {
   // The pending group ends when it holds 16 characters or when no key is waiting;
   // otherwise the next key joins it, or places it when it is an editing key.
   void EndGroupIfDone(size_t k) {
-    const std::vector<TypedKey>& keys = keyboard_->keys;
+    const std::vector<TypedKey>& keys = *keys_;
     if (group_.size() < kGroupLimit && k + 1 < keys.size() && keys[k + 1].waiting) return;
     PlaceGroup();
     Shown(cursor_);
@@ -468,6 +518,7 @@ class Model {
   // cells, blanks over cells that the text covered before, and the cell of a cursor
   // that would stand in the pending wrap (a blank after the text) are written.
   void Shown(size_t cursor) {
+    if (!drawing_) return;
     size_t length = text_.size();
     bool wrapCell =
         cursor == length && length > 0 && (start_ + static_cast<long>(length)) % width_ == 0;
@@ -492,11 +543,16 @@ class Model {
     row_ = at.row + Scrolls();
     column_ = at.column;
     editing_ = false;
-    if (redirected_) {
+    // The line ends from the cursor's row. Redirected output also gets the answer and
+    // the line end, unless a teletype has shown them there already; the screen gets a
+    // line end of its own when it showed what was typed on the keyboard.
+    if (!redirected_) {
+      NewLineOnScreen();
+    } else if (!echoed_) {
       output_ += text_;
       output_ += '\n';
+      if (!inputRedirected_) NewLineOnScreen();
     }
-    NewLineOnScreen();
     std::optional<std::string> item = z27::TakeAnswerItem(text_);
     if (item) {
       item_ = std::move(item);
@@ -570,6 +626,7 @@ class Model {
   // The screen position of the cell of text index `index`. A cell that has scrolled
   // away above the top leaves the cursor waiting in row 1, column 1.
   z27::TerminalPosition CursorCell(size_t index) const {
+    if (!drawing_) return z27::TerminalPosition{row_ - Scrolls(), column_};  // not moved
     long p = start_ + static_cast<long>(index);
     int row = static_cast<int>(p / width_) + 1 - Scrolls();
     if (row < 1) return z27::TerminalPosition{1, 1};
@@ -591,7 +648,10 @@ class Model {
   }
 
   int width_ = 80, height_ = 25, bottom_ = 24;
-  bool redirected_ = false;
+  bool redirected_ = false;       // standard output
+  bool inputRedirected_ = false;  // standard input
+  bool echoed_ = false;           // standard input is a teletype that echoes on the output
+  bool drawing_ = true;           // the answer is drawn on the screen
   std::vector<uint8_t> cells_;
   int lastRow_ = 0;           // the last row that output reached; the screen's row B
   int row_ = 1, column_ = 1;  // the console position outside an answer
@@ -599,10 +659,11 @@ class Model {
   std::string output_;
   int beeps_ = 0;
   std::string prompt_;
-  const Keyboard* keyboard_ = nullptr;
+  const std::vector<TypedKey>* keys_ = nullptr;
 
   bool editing_ = false;
   bool broken_ = false;
+  bool inputEnded_ = false;
   long start_ = 0;        // the cell of the answer's first character
   long answerStart_ = 0;  // the first cell of the row where this ReadAnswer began
   size_t extent_ = 0;     // the answer's cells that output has reached
@@ -619,10 +680,20 @@ z27::PcKey Keyboard::ReadKey() {
   return keys[next++].key;
 }
 
+std::optional<uint8_t> InputFile::ReadByte() {
+  if (next == bytes.size()) {
+    model->EndOfInput();
+    return std::nullopt;
+  }
+  if (keyOf[next] >= 0) model->Key(static_cast<size_t>(keyOf[next]));
+  return static_cast<uint8_t>(bytes[next++]);
+}
+
 // --- The display: every wait for a key is checked ------------------------------------
 
 Model model;
 Keyboard keyboard;
+InputFile inputFile;
 z27::StringSink output;
 
 class CheckingDisplay : public z27::Display {
@@ -682,26 +753,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string prompt(data[3] % 12, '>');
   z27::ConsoleProbe::SetPosition(console, row, column);
 
-  keyboard.keys.clear();
+  bool inputRedirected = (data[0] & 16) != 0;
+  std::vector<TypedKey>& keys = keyboard.keys;
+  keys.clear();
   keyboard.next = 0;
   keyboard.model = &model;
-  for (size_t i = 4; i + 1 < size; i += 2) {
-    uint8_t character = data[i];
-    uint8_t second = data[i + 1];
-    if (character == 0 || character == 0xE0) {
-      keyboard.keys.push_back(TypedKey{z27::PcKey{character, second}, true});
-    } else {
-      keyboard.keys.push_back(
-          TypedKey{z27::PcKey{character, static_cast<uint8_t>(second >> 1)}, (second & 1) == 0});
+  if (inputRedirected) {
+    // Each byte a key without a scan code, all of them there at once; a line ends at
+    // CR or at LF, the LF of a CR LF pair is part of that line end, and a NUL is
+    // placed as FEh.
+    inputFile.bytes.assign(reinterpret_cast<const char*>(data + 4), size - 4);
+    inputFile.keyOf.clear();
+    inputFile.next = 0;
+    inputFile.echoed = (data[0] & 32) != 0;
+    inputFile.model = &model;
+    bool afterCarriageReturn = false;
+    for (char byte : inputFile.bytes) {
+      auto c = static_cast<uint8_t>(byte);
+      if (c == '\n' && afterCarriageReturn) {
+        inputFile.keyOf.push_back(-1);
+      } else {
+        inputFile.keyOf.push_back(static_cast<long>(keys.size()));
+        uint8_t character = c == '\n' ? '\r' : c == 0 ? 0xFE : c;
+        keys.push_back(TypedKey{z27::PcKey{character, 0}, true});
+      }
+      afterCarriageReturn = c == '\r';
     }
+  } else {
+    for (size_t i = 4; i + 1 < size; i += 2) {
+      uint8_t character = data[i];
+      uint8_t second = data[i + 1];
+      if (character == 0 || character == 0xE0) {
+        keys.push_back(TypedKey{z27::PcKey{character, second}, true});
+      } else {
+        keys.push_back(
+            TypedKey{z27::PcKey{character, static_cast<uint8_t>(second >> 1)}, (second & 1) == 0});
+      }
+    }
+    if (!keys.empty()) keys[0].waiting = false;
   }
-  if (!keyboard.keys.empty()) keyboard.keys[0].waiting = false;
-  model.Reset(width, height, console.OutputRedirected(), row, column, prompt, &keyboard);
+  model.Reset(width, height, console.OutputRedirected(), inputRedirected,
+              inputRedirected && inputFile.echoed, row, column, prompt, &keys);
   output.text.clear();
   display.console = &console;
   display.bells = 0;
 
-  z27::AnswerInput answers(console, &keyboard, nullptr);
+  z27::AnswerInput answers(console, inputRedirected ? nullptr : &keyboard,
+                           inputRedirected ? &inputFile : nullptr);
   try {
     for (;;) {
       model.ReadAnswer();
@@ -713,6 +811,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model.CheckAll(console, output.text, display.bells, false);
     }
   } catch (const OutOfKeys&) {
+    model.CheckAll(console, output.text, display.bells, true);
+  } catch (const z27::RunTimeFailure& failure) {
+    Require(failure.number == 62 && model.InputEnded(),
+            "a run-time error other than the end of redirected input");
     model.CheckAll(console, output.text, display.bells, true);
   } catch (const z27::BreakRequested&) {
     Require(model.Broken(), "the answer ended by a break without a break key");
