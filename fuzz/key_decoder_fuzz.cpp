@@ -11,7 +11,7 @@
 // its limits.
 //
 // The first input byte picks the description (bits 0 to 2), the character set (bits 3
-// and 4: UTF-8, none, ISO-8859-1) and the screen size (bits 5 and 6), the second the
+// and 4, see kSets) and the screen size (bits 5 and 6), the second the
 // position of the answer; the rest is what the terminal sends.
 //
 // The decoders and the cleared consoles are the same for every input, so they are
@@ -48,17 +48,19 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The characters of a byte from 80h up, by the kind of character set: UTF-8 (none
-// needed), no set of one byte per character, or ISO-8859-1, whose bytes are the first
-// 256 Unicode characters.
+// The kinds of character set: UTF-8; no set of one byte per character; ISO-8859-1 (the
+// first 256 Unicode characters), with the bytes 80h to 9Fh no character of the set; and
+// UTF-8 while a set of one byte per character is given too, which UTF-8 leaves unused.
+constexpr size_t kSets = 4;
+bool IsUtf8(size_t set) { return set == 0 || set == 3; }
+
+// The characters of the bytes from 80h up, for the sets that have them.
 std::optional<z27::posix::ByteCharacters> BytesOf(size_t set) {
-  if (set != 2) return std::nullopt;
+  if (set < 2) return std::nullopt;
   z27::posix::ByteCharacters latin1{};
-  for (size_t byte = 0; byte < latin1.size(); ++byte) latin1[byte] = char32_t(0x80 + byte);
+  for (size_t byte = 0x20; byte < latin1.size(); ++byte) latin1[byte] = char32_t(0x80 + byte);
   return latin1;
 }
-
-constexpr size_t kSets = 3;
 
 // Index: the description, times the kinds of character set, plus the kind.
 const z27::posix::KeyDecoder& DecoderFor(uint8_t setup, bool& utf8) {
@@ -69,13 +71,13 @@ const z27::posix::KeyDecoder& DecoderFor(uint8_t setup, bool& utf8) {
         auto it = terminal.strings.find(name);
         return it == terminal.strings.end() ? std::string() : it->second;
       };
-      for (size_t set = 0; set < kSets; ++set) all.emplace_back(lookup, set == 0, BytesOf(set));
+      for (size_t set = 0; set < kSets; ++set) all.emplace_back(lookup, IsUtf8(set), BytesOf(set));
     }
     return all;
   }();
   size_t terminal = (setup & 7) % z27::KnownTerminalKeyStrings().size();
-  size_t set = ((setup >> 3) & 3) % kSets;
-  utf8 = set == 0;
+  size_t set = (setup >> 3) & 3;
+  utf8 = IsUtf8(set);
   return decoders[terminal * kSets + set];
 }
 
