@@ -243,6 +243,7 @@ class InputFile : public z27::ByteSource {
 
 // --- The model -----------------------------------------------------------------------
 
+constexpr std::array<int, 4> kHeights = {25, 4, 5, 12};
 constexpr size_t kMaxLength = 255;
 constexpr size_t kGroupLimit = 16;
 
@@ -264,10 +265,7 @@ class Model {
     // What is typed appears on the screen unless both standard input and output are
     // redirected.
     drawing_ = !(redirected && inputRedirected);
-    cells_.resize(static_cast<size_t>(width * bottom_));
-    for (int r = 1; r <= bottom_; ++r) {
-      for (int c = 1; c <= width; ++c) Cell(r, c) = Pattern(r, c);
-    }
+    cells_ = Filled(width, height);
     lastRow_ = bottom_;
     row_ = row;
     column_ = column;
@@ -285,6 +283,21 @@ class Model {
   // What earlier output left on the screen, one byte per cell, none a blank.
   static uint8_t Pattern(int row, int column) {
     return static_cast<uint8_t>('a' + (row * 7 + column) % 26);
+  }
+
+  // The pattern in every cell of the scroll area of a screen of that size, row by row.
+  static const std::vector<uint8_t>& Filled(int width, int height) {
+    static std::array<std::vector<uint8_t>, 2 * kHeights.size()> filled;
+    size_t index = (width == 40 ? 1 : 0) +
+                   2 * static_cast<size_t>(std::find(kHeights.begin(), kHeights.end(), height) -
+                                           kHeights.begin());
+    std::vector<uint8_t>& cells = filled[index];
+    if (cells.empty()) {
+      for (int r = 1; r < height; ++r) {
+        for (int c = 1; c <= width; ++c) cells.push_back(Pattern(r, c));
+      }
+    }
+    return cells;
   }
 
   // A call of ReadAnswer.
@@ -613,16 +626,6 @@ class Model {
     return cells_[static_cast<size_t>((row - 1) * width_ + column - 1)];
   }
 
-  // What a cell of the kept rows shows: the answer's own cells lie over the rest.
-  uint8_t Shows(int row, int column) const {
-    long p = static_cast<long>(row - 1) * width_ + column - 1;
-    if (editing_ && p >= start_ && p < start_ + static_cast<long>(extent_)) {
-      size_t i = static_cast<size_t>(p - start_);
-      return i < text_.size() ? static_cast<uint8_t>(text_[i]) : ' ';
-    }
-    return cells_[static_cast<size_t>(p)];
-  }
-
   // The screen position of the cell of text index `index`. A cell that has scrolled
   // away above the top leaves the cursor waiting in row 1, column 1.
   z27::TerminalPosition CursorCell(size_t index) const {
@@ -638,12 +641,22 @@ class Model {
     int scrolls = Scrolls();
     first = std::max(first, scrolls + 1);
     last = std::min(last, lastRow_);
-    for (int row = first; row <= last; ++row) {
-      const z27::Cell* cells = Row(screen, row - scrolls);
-      for (int column = 1; column <= width_; ++column) {
-        Require(cells[column - 1].code == Shows(row, column),
-                "a cell does not show what the model says");
-      }
+    if (first > last) return;
+    // The kept rows' cells, those of the answer excepted, and then the answer's.
+    long answerFirst = editing_ ? start_ : 0;
+    long answerEnd = editing_ ? start_ + static_cast<long>(extent_) : 0;
+    long from = static_cast<long>(first - 1) * width_;
+    long to = static_cast<long>(last) * width_;
+    const z27::Cell* cells = Row(screen, first - scrolls) - from;
+    for (long p = from; p < to; ++p) {
+      if (p >= answerFirst && p < answerEnd) continue;
+      Require(cells[p].code == cells_[static_cast<size_t>(p)],
+              "a cell does not show what the model says");
+    }
+    for (long p = std::max(from, answerFirst); p < std::min(to, answerEnd); ++p) {
+      size_t i = static_cast<size_t>(p - start_);
+      uint8_t expected = i < text_.size() ? static_cast<uint8_t>(text_[i]) : ' ';
+      Require(cells[p].code == expected, "a cell of the answer does not show what the model says");
     }
   }
 
@@ -710,8 +723,6 @@ class CheckingDisplay : public z27::Display {
 };
 
 CheckingDisplay display;
-
-constexpr std::array<int, 4> kHeights = {25, 4, 5, 12};
 
 z27::TextConsole FilledConsole(size_t index) {
   int width = (index & 1) != 0 ? 40 : 80;
