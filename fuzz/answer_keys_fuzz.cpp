@@ -12,8 +12,9 @@
 // The first four input bytes are the setup: byte 0 the screen and the redirections
 // (bit 0 40 columns, else 80; bits 1 and 2 the height, 25, 4, 5 or 12 rows; bit 3
 // standard output redirected; bit 4 standard input redirected; bit 5 that input is a
-// teletype that echoes on standard output), bytes 1 and 2 the row and column of the
-// prompt (the column W + 1 is the pending wrap), byte 3 the length of the prompt.
+// teletype that echoes on standard output; bit 6 it is a pipe, not a file), bytes 1
+// and 2 the row and column of the prompt (the column W + 1 is the pending wrap), byte 3
+// the length of the prompt.
 // From the keyboard every key is then two bytes, a character code and a second byte:
 // for the character codes 00h and E0h the key's scan code, and the key was typed while
 // the one before it was handled; for any other character code the scan code is the
@@ -220,14 +221,14 @@ class Keyboard : public z27::KeySource {
   Model* model = nullptr;
 };
 
-// Redirected standard input, a file: its bytes stand for the keys in `keys`, every one
-// there to be read at once. `keyOf` gives the key of each byte, or none (-1) for the
-// line feed of a CR LF pair.
+// Redirected standard input, a file or a pipe: its bytes stand for the keys in `keys`,
+// in a file every one there to be read at once, in a pipe each arriving only when read.
+// `keyOf` gives the key of each byte, or none (-1) for the line feed of a CR LF pair.
 class InputFile : public z27::ByteSource {
  public:
   std::optional<uint8_t> ReadByte() override;
   bool TakeWaitingLineFeed() override {
-    if (next == bytes.size() || bytes[next] != '\n') return false;
+    if (pipe || next == bytes.size() || bytes[next] != '\n') return false;
     Require(keyOf[next] < 0, "a line feed of its own is taken as the end of a CR's line");
     ++next;
     return true;
@@ -238,6 +239,7 @@ class InputFile : public z27::ByteSource {
   std::vector<long> keyOf;
   size_t next = 0;
   bool echoed = false;
+  bool pipe = false;
   Model* model = nullptr;
 };
 
@@ -777,6 +779,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     inputFile.keyOf.clear();
     inputFile.next = 0;
     inputFile.echoed = (data[0] & 32) != 0;
+    inputFile.pipe = (data[0] & 64) != 0;
     inputFile.model = &model;
     bool afterCarriageReturn = false;
     for (char byte : inputFile.bytes) {

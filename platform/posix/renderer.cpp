@@ -55,7 +55,7 @@ std::string Renderer::DescribedMove(Direction direction, int n) const {
     case Up:
       return description_.CursorUp(n);
   }
-  return std::string();
+  return std::string();  // not reached: the directions are all above
 }
 
 // The relative move by n in a direction, given the move by one. A short move may be
