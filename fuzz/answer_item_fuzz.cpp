@@ -9,6 +9,10 @@
 // The cleared consoles are the same for every input: they are built once, and each
 // input reads on a copy of one, so nothing one input did reaches the next and every
 // fault reproduces from its input alone.
+//
+// Code under test: services/console/line_editor.cpp
+// Code under test: services/console/answer_input.cpp
+// Code under test: services/console/answer_item.cpp
 #include <array>
 #include <cstddef>
 #include <cstdint>

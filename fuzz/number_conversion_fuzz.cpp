@@ -1,5 +1,7 @@
 // Any answer line, however strange, converts without a crash or undefined behaviour, to
 // one of the three statuses with a finite value, and rounds without one either.
+//
+// Code under test: services/system/number_conversion.cpp
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -19,6 +19,8 @@
 // each size as they stand before the program. Each input works on copies of them and
 // on a screen of its own, so nothing one input did reaches the next and every fault
 // reproduces from its input alone.
+//
+// Code under test: platform/posix/renderer.cpp
 #include <algorithm>
 #include <array>
 #include <cstddef>

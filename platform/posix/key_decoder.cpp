@@ -129,15 +129,16 @@ std::optional<PcKey> KeypadCharacter(char final) {
   return std::nullopt;
 }
 
-// The numeric parameters of a CSI or SS3 sequence: empty ones are -1. Nothing when the
-// parameters hold anything but digits and semicolons (private forms, subparameters).
+// The numeric parameters of a CSI or SS3 sequence, from its parameter bytes (30h to
+// 3Fh): empty ones are -1. Nothing when they hold anything but digits and semicolons
+// (private forms, subparameters).
 std::optional<std::vector<int>> Parameters(std::string_view text) {
   std::vector<int> values{-1};
   for (char c : text) {
     if (c == ';') {
       if (values.size() == 4) return std::nullopt;
       values.push_back(-1);
-    } else if (c >= '0' && c <= '9') {
+    } else if (c <= '9') {  // no parameter byte lies below '0'
       int& value = values.back();
       value = (value < 0 ? 0 : value) * 10 + (c - '0');
       if (value > 9999) return std::nullopt;
@@ -344,8 +345,14 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   // keeps it.
   const Entry* best = nullptr;
   bool longerPossible = false;
+  bool hasThird = bytes.size() > 2;
+  char third = hasThird ? bytes[2] : '\0';
   for (const Entry& entry : table_) {
     std::string_view string = BytesOf(entry);
+    // Every string is ESC and at least one more byte; most part from the bytes in
+    // their second or third byte, and are passed over before whole strings are compared.
+    if (string[1] != second) continue;
+    if (hasThird && string.size() > 2 && string[2] != third) continue;
     if (string.size() > bytes.size()) {
       longerPossible = longerPossible || string.starts_with(bytes);
     } else if (bytes.starts_with(string) && (best == nullptr || string.size() > best->length)) {
@@ -358,8 +365,9 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   if (second == '[' || second == 'O') {
     Sequence sequence = ScanSequence(bytes);
     if (sequence.kind == Sequence::Incomplete && moreMayFollow) return std::nullopt;
-    // ESC O with nothing that continues a sequence is Alt-O.
-    if (second == 'O' && sequence.length == 2 && sequence.kind != Sequence::Complete) {
+    // ESC O with nothing that continues a sequence is Alt-O (a complete one has a
+    // final byte after the two).
+    if (second == 'O' && sequence.length == 2) {
       return DecodedKey{*AltKey('O'), 2};
     }
     if (sequence.kind != Sequence::Complete || sequence.intermediates) {

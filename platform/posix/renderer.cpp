@@ -57,7 +57,7 @@ std::string Renderer::DescribedMove(Direction direction, int n) const {
     case Up:
       return description_.CursorUp(n);
   }
-  return std::string();
+  return std::string();  // not reached: the directions are all above
 }
 
 size_t Renderer::DescribedLength(Direction direction, int n) const {

@@ -50,8 +50,9 @@ std::string AnswerInput::EditLine() {
     if (outcome == Outcome::LineEnded) {
       view.Show(editor.Text(), editor.Cursor());
       // The LF of a CR LF line end is taken now where it is there already, so that the
-      // game reads the line after the answer and not the rest of its line end.
-      if (afterCarriageReturn_ && input_ != nullptr && input_->TakeWaitingLineFeed()) {
+      // game reads the line after the answer and not the rest of its line end. (Only a
+      // byte of redirected input is after a CR.)
+      if (afterCarriageReturn_ && input_->TakeWaitingLineFeed()) {
         afterCarriageReturn_ = false;
       }
       return editor.Text();

@@ -103,6 +103,7 @@ struct LineEditor::Rule {
 
 const LineEditor::Rule& LineEditor::RuleOf(EditAction action) {
   using E = InsertEffect;
+  // By the action, from Enter on: a character key (Place) has no rule.
   static constexpr Rule kRules[] = {
       {A::Enter, &LineEditor::NoChange, E::SwitchOff},
       {A::Left, &LineEditor::MoveLeft, E::SwitchOff},
@@ -123,11 +124,14 @@ const LineEditor::Rule& LineEditor::RuleOf(EditAction action) {
       {A::Beep, &LineEditor::Beep, E::Unchanged},
       {A::Ignore, &LineEditor::NoChange, E::Unchanged},
   };
-  for (const Rule& rule : kRules) {
-    if (rule.action == action) return rule;
-  }
-  assert(false && "a character key has no editing rule");
-  return kRules[0];
+  static_assert([] {
+    for (size_t i = 0; i < std::size(kRules); ++i) {
+      if (kRules[i].action != static_cast<EditAction>(i + 1)) return false;
+    }
+    return std::size(kRules) == static_cast<size_t>(A::Ignore);
+  }());
+  assert(action != A::Place);
+  return kRules[static_cast<size_t>(action) - 1];
 }
 
 void LineEditor::AddToGroup(uint8_t c) {
@@ -263,7 +267,8 @@ size_t FirstDifference(std::string_view a, std::string_view b) {
   while (first + kBlock <= common && a.substr(first, kBlock) == b.substr(first, kBlock)) {
     first += kBlock;
   }
-  while (first < common && a[first] == b[first]) ++first;
+  // They differ before `common`, since their common starts were not the same.
+  while (a[first] == b[first]) ++first;
   return first;
 }
 

@@ -316,6 +316,7 @@ NumberResult ParseNumericPrefix(std::string_view text) {
 }
 
 WholeNumberResult RoundToInt16(double value) {
+  // No answer comes here with one: ParseNumericPrefix's values are always finite.
   if (!std::isfinite(value)) return {ConversionStatus::Overflow, 0};
   // Rounded on the magnitude so that both signs round alike. For a positive double the
   // fraction above its floor is exact: below 1 it is the double itself, and from 1 on

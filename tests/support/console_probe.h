@@ -3,6 +3,8 @@
 // their way there.
 #pragma once
 
+#include <cstdint>
+
 #include "services/console/text_console.h"
 
 namespace z27 {
@@ -12,6 +14,8 @@ struct ConsoleProbe {
   static void SetPosition(TextConsole& console, int row, int column) {
     console.SetPosition(row, column);
   }
+  // One character on the screen, whatever the redirection of standard output.
+  static void PutCharOnScreen(TextConsole& console, uint8_t c) { console.PutCharOnScreen(c); }
   static bool KeyLineShown(const TextConsole& console) { return console.KeyLineShown(); }
   static void ShowCursor(TextConsole& console, CursorShape shape) { console.ShowCursor(shape); }
 };
