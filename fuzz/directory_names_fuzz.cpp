@@ -18,17 +18,20 @@
 // it looks names up without regard to case, bits 2 and 3 then also every spelling has an
 // identity of its own and a spelling found once goes on finding its file, bit 4 the
 // directory has no stamp, bit 5 the system keeps attribute bytes (as Windows does: it
-// looks names up without regard to case and its directory tells no kinds). Bits 6 and 7
-// interrupt the search after its first entry: by a search with an empty pattern, and by
-// starting the search again. The second byte plants a fault in the search's file system
-// (bits 0 to 2 which, bits 3 to 7 its parameter), the third is the search's attribute
-// mask, the low four bits of the fourth the length of its pattern, which follows. The
-// rest are the entries, separated by "/" (which no file system allows in a name): a kind
-// byte, then the name.
+// looks names up without regard to case and its directory tells no kinds). Bit 7 of the
+// fourth byte says whether the input checks the search alone, with the pattern, the
+// mask and the fault that the input gives, or the game check and the scan. For the
+// search, bits 6 and 7 of the first byte interrupt it after its first entry (by a
+// search with an empty pattern, by starting it again), the second byte plants a fault
+// in the file system (bits 0 to 2 which, bits 3 to 7 its parameter), the third is the
+// attribute mask, the low four bits of the fourth the length of the pattern, which
+// follows. The rest are the entries, separated by "/" (which no file system allows in
+// a name): a kind byte, then the name.
 //
-// Every input builds its own file systems and services, so nothing one input did
-// reaches the next.
+// Every input builds its own file systems and file services and starts from a copy of a
+// newly cleared console, so nothing one input did reaches the next.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +40,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,13 +47,22 @@
 #include "platform/file_system.h"
 #include "services/errors/run_time_error.h"
 #include "services/files/directory_search.h"
+#include "services/console/text_console.h"
+#include "services/files/directory_names.h"
+#include "services/files/file_renamer.h"
 #include "tests/support/memory_file_system.h"
-#include "tests/support/test_services.h"
 
 // A quarantine of freed memory of 16 MB still holds that of many inputs for the
 // use-after-free checks, and keeps the allocator from touching new pages all the time,
 // as the 256 MB one does.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+//
+// No check for the use of a returned function's stack frame: it gives every call of a
+// function with a local whose address is taken a frame of its own on the heap. The file
+// services hand out views only into their own members (the name found), which a use
+// after their end still catches, and the compiler rejects a return of a local's address.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:detect_stack_use_after_return=0";
+}
 
 namespace {
 
@@ -67,15 +78,50 @@ void Require(bool condition, const char* what) {
 
 // Directories larger than the course table, yet small enough that every rename's pass
 // over the directory stays cheap.
-constexpr size_t kMostEntries = 200;
+constexpr size_t kMostEntries = 120;
+// Names are cut after 15 bytes: the rules tell no longer name from one of 13 bytes (no
+// 8.3 name, and longer than any the file services remember), and the strings of such
+// names need no memory of their own, which spares the allocations that slow every
+// input under the address checker.
+constexpr size_t kLongestName = 15;
 
 constexpr uint8_t kHidden = 2, kSystem = 4, kDirectory = 16;
 constexpr uint8_t kReadOnly = 1, kArchive = 32;
 
+using Places = std::array<char, 11>;  // the base filled to 8 places, the extension to 3
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+size_t Hash(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+// An entry of the directory, with what the rules ask of its name worked out once: every
+// pass looks at every name. Names are told apart by their hashes first, so that most
+// comparisons are not string comparisons (which the fuzzer's interception of memcmp
+// makes slow).
 struct Entry {
+  Entry(std::string spelling, EntryKind kind, std::optional<uint8_t> attribute)
+      : kind(kind), attribute(attribute) {
+    Rename(std::move(spelling));
+  }
+  void Rename(std::string spelling);
+  bool Is(std::string_view spelling, size_t hash) const { return nameHash == hash && name == spelling; }
+  bool IsUpper(std::string_view spelling, size_t hash) const {
+    return upperHash == hash && upper == spelling;
+  }
+
   std::string name;
-  EntryKind kind = EntryKind::RegularFile;
+  EntryKind kind;
   std::optional<uint8_t> attribute;
+  std::string upper;
+  size_t nameHash = 0, upperHash = 0;
+  bool shortName = false;  // the name in upper case is an 8.3 name
+  Places places{};         // its places, when it is
 };
 
 struct FileSystemSetup {
@@ -97,6 +143,7 @@ struct Faults {
 
 struct Input {
   FileSystemSetup setup;
+  bool searchAlone = false;  // the search is checked, else the game check and the scan
   bool interjectEmptyPattern = false;
   bool startAgain = false;
   Faults faults;
@@ -104,14 +151,6 @@ struct Input {
   std::string pattern;
   std::vector<Entry> entries;
 };
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = Upper(c);
-  return upper;
-}
 
 // ---------------------------------------------------------------------------------
 // The reference: the name rules as they are written.
@@ -134,42 +173,56 @@ bool ShortName(std::string_view upper) {
 }
 
 std::string Filled(std::string_view part, size_t width) {
-  std::string places(part);
-  places.resize(width, ' ');
+  std::string filled(part);
+  filled.resize(width, ' ');
+  return filled;
+}
+
+// The places of an 8.3 name: the base filled to 8, the extension filled to 3.
+Places PlacesOfName(std::string_view upper) {
+  Places places;
+  places.fill(' ');
+  size_t dot = upper.find('.');
+  std::string_view base = upper.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : upper.substr(dot + 1);
+  std::copy(base.begin(), base.end(), places.begin());
+  std::copy(extension.begin(), extension.end(), places.begin() + 8);
   return places;
 }
 
-// The 11 places of an 8.3 name: the base filled to 8, the extension filled to 3.
-std::string PlacesOfName(std::string_view upper) {
-  size_t dot = upper.find('.');
-  std::string_view extension = dot == std::string_view::npos ? "" : upper.substr(dot + 1);
-  return Filled(upper.substr(0, dot), 8) + Filled(extension, 3);
+void Entry::Rename(std::string spelling) {
+  name = std::move(spelling);
+  upper = Upper(name);
+  nameHash = Hash(name);
+  upperHash = Hash(upper);
+  shortName = ShortName(upper);
+  if (shortName) places = PlacesOfName(upper);
 }
 
 // A part of a pattern in its places: letters in upper case, a "*" making its own place
 // and every later one "?", what follows it and what does not fit left out.
-std::string PlacesOfPatternPart(std::string_view part, size_t width) {
-  std::string places;
-  for (char c : part) {
-    if (places.size() == width) break;
-    if (c == '*') {
-      places.resize(width, '?');
-      break;
+void PlacePatternPart(std::string_view part, char* places, size_t width) {
+  for (size_t i = 0; i < part.size() && i < width; ++i) {
+    if (part[i] == '*') {
+      std::fill(places + i, places + width, '?');
+      return;
     }
-    places += Upper(c);
+    places[i] = Upper(part[i]);
   }
-  return Filled(places, width);
 }
 
-std::string PlacesOfPattern(std::string_view pattern) {
+Places PlacesOfPattern(std::string_view pattern) {
+  Places places;
+  places.fill(' ');
   size_t dot = pattern.find('.');
-  std::string_view extension = dot == std::string_view::npos ? "" : pattern.substr(dot + 1);
-  return PlacesOfPatternPart(pattern.substr(0, dot), 8) + PlacesOfPatternPart(extension, 3);
+  PlacePatternPart(pattern.substr(0, dot), places.data(), 8);
+  if (dot != std::string_view::npos) PlacePatternPart(pattern.substr(dot + 1), places.data() + 8, 3);
+  return places;
 }
 
-bool Matches(const std::string& patternPlaces, const std::string& namePlaces) {
-  for (size_t i = 0; i < 11; ++i) {
-    if (patternPlaces[i] != '?' && patternPlaces[i] != namePlaces[i]) return false;
+bool Matches(const Places& pattern, const Places& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
   }
   return true;
 }
@@ -208,8 +261,8 @@ struct Pass {
 Pass SearchPass(const std::vector<Entry>& entries, const FileSystemSetup& setup,
                 std::string_view pattern, uint8_t mask, const Faults& faults = {}) {
   Pass pass;
-  std::string patternPlaces = PlacesOfPattern(pattern);
-  std::unordered_set<std::string> delivered;
+  Places patternPlaces = PlacesOfPattern(pattern);
+  std::vector<const Entry*> delivered;
   for (size_t i = 0;; ++i) {
     if (faults.readErrorAfter && i >= *faults.readErrorAfter) {
       pass.failure = DeviceFailureNumber(faults.readError);
@@ -217,9 +270,12 @@ Pass SearchPass(const std::vector<Entry>& entries, const FileSystemSetup& setup,
     }
     if (i == entries.size()) return pass;
     const Entry& entry = entries[i];
-    std::string upper = Upper(entry.name);
-    if (!ShortName(upper) || !Matches(patternPlaces, PlacesOfName(upper))) continue;
-    if (delivered.contains(upper)) continue;
+    if (!entry.shortName || !Matches(patternPlaces, entry.places)) continue;
+    if (std::any_of(delivered.begin(), delivered.end(), [&](const Entry* earlier) {
+          return earlier->IsUpper(entry.upper, entry.upperHash);
+        })) {
+      continue;
+    }
     bool toldByDirectory = !setup.hintsUnknown && entry.kind != EntryKind::LinkToRegularFile &&
                            entry.kind != EntryKind::Dangling;
     if (!toldByDirectory && faults.details && faults.details->first == entry.name) {
@@ -228,8 +284,8 @@ Pass SearchPass(const std::vector<Entry>& entries, const FileSystemSetup& setup,
       return pass;
     }
     if ((AdmissionBits(entry) & ~mask) != 0) continue;
-    delivered.insert(upper);
-    pass.names.push_back(upper);
+    delivered.push_back(&entry);
+    pass.names.push_back(entry.upper);
   }
 }
 
@@ -254,17 +310,23 @@ std::string Base(std::string_view name) { return std::string(name.substr(0, name
 // does every further ordinary file of the name, which the inactive name, now taken,
 // always refuses. The run-time error, or 0.
 int Deactivate(std::vector<Entry>& entries, const std::string& course) {
+  size_t courseHash = Hash(course);
   std::string inactive = Base(course) + ".Z20";
+  size_t inactiveHash = Hash(inactive);
   for (bool first = true;; first = false) {
-    auto denoted = [&](const Entry& entry) { return Ordinary(entry) && Upper(entry.name) == course; };
-    auto file = std::find_if(entries.begin(), entries.end(),
-                             [&](const Entry& entry) { return entry.name == course && Ordinary(entry); });
-    if (file == entries.end()) file = std::find_if(entries.begin(), entries.end(), denoted);
+    auto file = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+      return Ordinary(entry) && entry.Is(course, courseHash);
+    });
+    if (file == entries.end()) {
+      file = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return Ordinary(entry) && entry.IsUpper(course, courseHash);
+      });
+    }
     if (file == entries.end()) return first ? 53 : 0;
     for (auto other = entries.begin(); other != entries.end(); ++other) {
-      if (other != file && Upper(other->name) == inactive) return 58;
+      if (other != file && other->IsUpper(inactive, inactiveHash)) return 58;
     }
-    file->name = inactive;
+    file->Rename(inactive);
   }
 }
 
@@ -324,18 +386,21 @@ std::string Twin(std::string name, std::string_view which) {
 // Entry kind byte: bits 0 to 2 the kind; bits 3 and 4 the hidden and system marks, bit
 // 7 the read-only and archive marks (where the system keeps attributes); bit 5 the name
 // is a twin of the previous entry's (the name's bytes say which letters turn); bit 6 a
-// run of entries: the name's first byte is their number, the rest a name whose base
-// gets their numbers 0, 1, ... appended.
+// run of entries: the name's first byte tells their number (up to 7, or from F0h on 96
+// to 111), the rest is a name whose base gets their numbers 0, 1, ... appended.
 void AddEntries(Input& input, uint8_t kindByte, std::string_view name) {
   auto add = [&](std::string spelling) {
     if (input.entries.size() == kMostEntries) return;
+    spelling.resize(std::min(spelling.size(), kLongestName));
+    Entry entry(std::move(spelling), kKinds[kindByte & 7], std::nullopt);
     // A directory holds a name once; one that looks names up without regard to case
     // holds each upper-case name once.
-    for (const Entry& entry : input.entries) {
-      if (input.setup.foldsCase ? Upper(entry.name) == Upper(spelling) : entry.name == spelling)
+    for (const Entry& held : input.entries) {
+      if (input.setup.foldsCase ? held.IsUpper(entry.upper, entry.upperHash)
+                                : held.Is(entry.name, entry.nameHash)) {
         return;
+      }
     }
-    Entry entry{std::move(spelling), kKinds[kindByte & 7], std::nullopt};
     if (input.setup.keepsAttributes) {
       uint8_t marks = 0;
       if (kindByte & 8) marks |= kHidden;
@@ -347,7 +412,9 @@ void AddEntries(Input& input, uint8_t kindByte, std::string_view name) {
   };
   if (kindByte & 64) {
     if (name.empty()) return;
-    size_t count = static_cast<uint8_t>(name[0]);
+    // Short runs, and the long ones that fill the course table and go beyond it.
+    uint8_t number = static_cast<uint8_t>(name[0]);
+    size_t count = number < 0xF0 ? number % 8 : 96 + (number & 15);
     std::string_view model = name.substr(1);
     size_t dot = model.find('.');
     for (size_t n = 0; n < count; ++n) {
@@ -377,6 +444,7 @@ std::optional<Input> Read(std::string_view data) {
   input.interjectEmptyPattern = byte(0) & 64;
   input.startAgain = byte(0) & 128;
   input.mask = byte(2);
+  input.searchAlone = byte(3) & 128;
   size_t patternLength = std::min<size_t>(byte(3) & 15, data.size() - 4);
   input.pattern = data.substr(4, patternLength);
   std::string_view rest = data.substr(4 + patternLength);
@@ -534,11 +602,27 @@ void CheckSearch(const Input& input) {
           "the name is that of the entry found last");
 }
 
+// A newly built and cleared console; the messages of the scan are not checked here.
+z27::TextConsole& FreshConsole() {
+  static const z27::TextConsole cleared = [] {
+    z27::TextConsole console(z27::ConsoleSetup{40, 4, nullptr, nullptr});
+    console.ClearScreen();
+    return console;
+  }();
+  static z27::TextConsole working = cleared;
+  working = cleared;
+  return working;
+}
+
 void CheckScan(const Input& input) {
   z27::MemoryFileSystem files;
   Fill(files, input);
-  z27::TestServices services(files);
-  bool gamePresent = CheckGamePresent(services.search, services.console);
+  // The file services as the program builds them; the smallest console it runs on.
+  z27::DirectoryNames names(files);
+  z27::DirectorySearch search(names);
+  z27::FileRenamer renamer(names);
+  z27::TextConsole& console = FreshConsole();
+  bool gamePresent = CheckGamePresent(search, console);
   Require(gamePresent == !SearchPass(input.entries, input.setup, "GOLF.*", 0).names.empty(),
           "the game check passes exactly when a GOLF.* ordinary file is there");
   Require(files.renames.empty(), "the game check renames nothing");
@@ -547,7 +631,7 @@ void CheckScan(const Input& input) {
   std::optional<z27::CourseTable> table;
   int failure = 0;
   try {
-    table = ScanCourses(services.search, services.renamer, services.console);
+    table = ScanCourses(search, renamer, console);
   } catch (const z27::RunTimeFailure& error) {
     failure = error.number;
   }
@@ -568,7 +652,7 @@ void CheckScan(const Input& input) {
   // Whatever the files are called now, none is an active course.
   std::vector<Entry> after;
   for (const z27::MemoryFileSystem::Entry& entry : files.entries) {
-    after.push_back(Entry{entry.name, entry.details.kind, entry.details.attribute});
+    after.emplace_back(entry.name, entry.details.kind, entry.details.attribute);
   }
   Require(SearchPass(after, input.setup, "*.Z27", 0).names.empty(), "no course stays active");
 }
@@ -578,7 +662,10 @@ void CheckScan(const Input& input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<Input> input = Read(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input) return 0;
-  CheckSearch(*input);
-  CheckScan(*input);
+  if (input->searchAlone) {
+    CheckSearch(*input);
+  } else {
+    CheckScan(*input);
+  }
   return 0;
 }
