@@ -45,10 +45,10 @@
 
 #include "app/course_scan.h"
 #include "platform/file_system.h"
-#include "services/errors/run_time_error.h"
-#include "services/files/directory_search.h"
 #include "services/console/text_console.h"
+#include "services/errors/run_time_error.h"
 #include "services/files/directory_names.h"
+#include "services/files/directory_search.h"
 #include "services/files/file_renamer.h"
 #include "tests/support/memory_file_system.h"
 
@@ -110,7 +110,9 @@ struct Entry {
     Rename(std::move(spelling));
   }
   void Rename(std::string spelling);
-  bool Is(std::string_view spelling, size_t hash) const { return nameHash == hash && name == spelling; }
+  bool Is(std::string_view spelling, size_t hash) const {
+    return nameHash == hash && name == spelling;
+  }
   bool IsUpper(std::string_view spelling, size_t hash) const {
     return upperHash == hash && upper == spelling;
   }
@@ -216,7 +218,8 @@ Places PlacesOfPattern(std::string_view pattern) {
   places.fill(' ');
   size_t dot = pattern.find('.');
   PlacePatternPart(pattern.substr(0, dot), places.data(), 8);
-  if (dot != std::string_view::npos) PlacePatternPart(pattern.substr(dot + 1), places.data() + 8, 3);
+  if (dot != std::string_view::npos)
+    PlacePatternPart(pattern.substr(dot + 1), places.data() + 8, 3);
   return places;
 }
 
@@ -334,7 +337,8 @@ ScanResult Scan(std::vector<Entry> entries, const FileSystemSetup& setup) {
   ScanResult result;
   Names found = SearchPass(entries, setup, "*.Z2?", 0).names;
   if (!found.empty()) {
-    Names listed(found.begin(), found.begin() + static_cast<ptrdiff_t>(std::min<size_t>(found.size(), 100)));
+    Names listed(found.begin(),
+                 found.begin() + static_cast<ptrdiff_t>(std::min<size_t>(found.size(), 100)));
     // The listed courses in the order of the table, then those beyond it in directory
     // order: the order in which they were found.
     Names active;
@@ -360,10 +364,10 @@ ScanResult Scan(std::vector<Entry> entries, const FileSystemSetup& setup) {
 // The input.
 
 constexpr FileError kFileErrors[] = {
-    FileError::None,        FileError::NotFound,         FileError::Exists,
-    FileError::CrossDevice, FileError::NotDirectory,     FileError::PermissionDenied,
-    FileError::IoError,     FileError::NotReady,         FileError::NameTooLong,
-    FileError::OutOfMemory, FileError::TooManyOpen,      FileError::Other,
+    FileError::None,        FileError::NotFound,     FileError::Exists,
+    FileError::CrossDevice, FileError::NotDirectory, FileError::PermissionDenied,
+    FileError::IoError,     FileError::NotReady,     FileError::NameTooLong,
+    FileError::OutOfMemory, FileError::TooManyOpen,  FileError::Other,
 };
 
 constexpr EntryKind kKinds[] = {EntryKind::RegularFile, EntryKind::LinkToRegularFile,
@@ -642,7 +646,8 @@ void CheckScan(const Input& input) {
     Require(!table && files.renames.empty(), "no course, no table and no rename");
   }
   if (failure != 0) return;
-  Require(table.has_value() == expected.slots.has_value(), "a table exactly when a course is there");
+  Require(table.has_value() == expected.slots.has_value(),
+          "a table exactly when a course is there");
   if (!table) return;
   Require(table->courseCount >= 1 && table->courseCount <= 100, "at most a hundred courses");
   Names slots(table->slots.begin() + 1, table->slots.begin() + 1 + table->courseCount);
