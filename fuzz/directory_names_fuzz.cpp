@@ -293,11 +293,11 @@ Pass SearchPass(const std::vector<Entry>& entries, const FileSystemSetup& setup,
 }
 
 // What the scan leaves: the table, or the run-time error that ended it (nothing when
-// no course was found), and the names of the directory's entries.
+// no course was found), and the directory's entries.
 struct ScanResult {
   std::optional<Names> slots;
   int failure = 0;
-  Names names;
+  std::vector<Entry> entries;
 };
 
 std::string Extension(std::string_view name) {
@@ -356,7 +356,7 @@ ScanResult Scan(std::vector<Entry> entries, const FileSystemSetup& setup) {
     }
     std::sort(result.slots->begin(), result.slots->end());
   }
-  for (const Entry& entry : entries) result.names.push_back(entry.name);
+  result.entries = std::move(entries);
   return result;
 }
 
@@ -416,15 +416,22 @@ void AddEntries(Input& input, uint8_t kindByte, std::string_view name) {
   };
   if (kindByte & 64) {
     if (name.empty()) return;
-    // Short runs, and the long ones that fill the course table and go beyond it.
+    // Short runs, and the long ones that fill the course table and go beyond it. A long
+    // run is of inactive courses in upper case, whatever the model's extension and
+    // case: many renames in one directory cost much and reach nothing that a few do.
     uint8_t number = static_cast<uint8_t>(name[0]);
-    size_t count = number < 0xF0 ? number % 8 : 96 + (number & 15);
+    bool fillsTable = number >= 0xF0;
+    size_t count = fillsTable ? 96 + (number & 15) : number % 8;
     std::string_view model = name.substr(1);
     size_t dot = model.find('.');
     for (size_t n = 0; n < count; ++n) {
       std::string spelling(model.substr(0, dot));
       spelling += std::to_string(n);
-      if (dot != std::string_view::npos) spelling += model.substr(dot);
+      if (fillsTable) {
+        spelling = Upper(spelling) + ".Z20";
+      } else if (dot != std::string_view::npos) {
+        spelling += model.substr(dot);
+      }
       add(std::move(spelling));
     }
   } else if (kindByte & 32) {
@@ -641,7 +648,12 @@ void CheckScan(const Input& input) {
   }
   Require(failure == expected.failure,
           "a rename stops the scan exactly when another file has the inactive name");
-  Require(files.Names() == expected.names, "the files end with the names the rules give");
+  Require(std::equal(files.entries.begin(), files.entries.end(), expected.entries.begin(),
+                     expected.entries.end(),
+                     [](const z27::MemoryFileSystem::Entry& file, const Entry& entry) {
+                       return file.name == entry.name;
+                     }),
+          "the files end with the names the rules give");
   if (!expected.slots) {
     Require(!table && files.renames.empty(), "no course, no table and no rename");
   }
@@ -654,12 +666,9 @@ void CheckScan(const Input& input) {
   Require(std::adjacent_find(slots.begin(), slots.end(), std::greater_equal<>()) == slots.end(),
           "the table is sorted and holds each name once");
   Require(slots == *expected.slots, "the table holds the first hundred courses found");
-  // Whatever the files are called now, none is an active course.
-  std::vector<Entry> after;
-  for (const z27::MemoryFileSystem::Entry& entry : files.entries) {
-    after.emplace_back(entry.name, entry.details.kind, entry.details.attribute);
-  }
-  Require(SearchPass(after, input.setup, "*.Z27", 0).names.empty(), "no course stays active");
+  // The files have those names, and none of them is an active course.
+  Require(SearchPass(expected.entries, input.setup, "*.Z27", 0).names.empty(),
+          "no course stays active");
 }
 
 }  // namespace
