@@ -24,8 +24,8 @@ constexpr int16_t kNoMoreFiles = 18;
 constexpr uint8_t kHidden = 2, kSystem = 4, kDirectory = 16;
 
 // For every byte, the character it stands for in an 8.3 name (letters in upper case),
-// or 0 when no 8.3 name may hold it.
-constexpr std::array<char, 256> MakeNameCharacters() {
+// or 0 when no 8.3 name may hold it. The compiler builds it.
+consteval std::array<char, 256> MakeNameCharacters() {
   std::array<char, 256> table{};
   for (size_t c = '0'; c <= '9'; ++c) table[c] = static_cast<char>(c);
   for (size_t c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<char>(c);
@@ -101,7 +101,7 @@ uint8_t AdmissionBits(const EntryDetails& details) {
     case EntryKind::LinkToRegularFile:
       return 0;
   }
-  return 0;
+  return 0;  // not reached: every kind has its case above
 }
 
 bool Admitted(uint8_t bits, uint8_t mask) { return (bits & ~mask) == 0; }

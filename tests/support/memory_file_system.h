@@ -14,6 +14,7 @@
 // cache of lookups does for a while on such file systems.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -141,8 +142,12 @@ class MemoryFileSystem : public FileSystem {
     size_t next_ = 0;
   };
 
+  // Letter by letter: every lookup compares with every entry, and a fuzz target makes
+  // many lookups.
   bool SameName(const std::string& entry, std::string_view name) const {
-    return foldsCase ? UpperCase(entry) == UpperCase(name) : entry == name;
+    if (!foldsCase) return entry == name;
+    return std::equal(entry.begin(), entry.end(), name.begin(), name.end(),
+                      [](char a, char b) { return UpperCase(a) == UpperCase(b); });
   }
 
   // Looks from the entry after the one found last: a pass asks in directory order.
