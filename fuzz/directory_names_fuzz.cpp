@@ -30,6 +30,9 @@
 //
 // Every input builds its own file systems and file services and starts from a copy of a
 // newly cleared console, so nothing one input did reaches the next.
+//
+// Code under test: services/files/directory_search.cpp
+// Code under test: app/course_scan.cpp
 #include <algorithm>
 #include <array>
 #include <cstddef>
