@@ -142,7 +142,7 @@ bool Measure(const std::string& program, int courses, int rounds, double target,
   std::string input = "/dev/null";
   int active = 0;
   if (choose) {
-    input = directory + "/../" + std::filesystem::path(directory).filename().string() + ".answer";
+    input = directory + ".answer";  // beside the directory, not in it
     FILE* answer = fopen(input.c_str(), "w");
     fputs("1\n", answer);
     fclose(answer);
