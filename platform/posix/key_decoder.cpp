@@ -236,7 +236,7 @@ int ContinuationCount(uint8_t first) {
 
 KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
                        const std::optional<ByteCharacters>& bytes)
-    : utf8_(utf8) {
+    : keyStrings_(keyStrings), utf8_(utf8) {
   upperBytes_.fill(kKeyWithoutAction);
   if (bytes && !utf8) {
     for (size_t byte = 0; byte < upperBytes_.size(); ++byte) {
@@ -244,9 +244,14 @@ KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
       if (code) upperBytes_[byte] = PcKey{*code, 0};
     }
   }
+}
+
+void KeyDecoder::BuildTable() const {
   table_.reserve(128);
   strings_.reserve(1024);
-  auto fromDatabase = [&](std::string_view name, PcKey key) { Add(keyStrings(name), key); };
+  auto fromDatabase = [&](std::string_view name, PcKey key) {
+    if (keyStrings_) Add(keyStrings_(name), key);
+  };
   // The names are made in a buffer: k, the base, and one or two digits.
   char name[8] = {'k'};
   auto named = [&name](std::string_view base, int number) {
@@ -301,11 +306,13 @@ KeyDecoder::KeyDecoder(const KeyStringLookup& keyStrings, bool utf8,
       if (auto key = TildeKey(number, modifier)) Add(std::string_view(sequence, length + 1), *key);
     }
   }
+  keyStrings_ = nullptr;
+  built_ = true;
 }
 
 // Only multi-byte strings that begin with ESC are kept: single bytes are the same key
 // on every terminal, and the database's kbs is Backspace anyway.
-void KeyDecoder::Add(std::string_view bytes, PcKey key) {
+void KeyDecoder::Add(std::string_view bytes, PcKey key) const {
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
   table_.push_back(
       Entry{static_cast<uint16_t>(strings_.size()), static_cast<uint8_t>(bytes.size()), key});
@@ -340,6 +347,7 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
       if (auto key = KeypadCharacter(bytes[2])) return DecodedKey{*key, 3};
     }
   }
+  if (!built_) BuildTable();
   // The terminal's own strings next: the longest that the bytes begin with, unless
   // the bytes so far may still grow into a longer one. Of equal strings the first named
   // keeps it.

@@ -8,7 +8,8 @@
 //     on a VT52 as ESC ? with the same final bytes; a description's names for the same
 //     bytes (kb2, kf5 on a vt100) do not change them;
 //   - the key strings of the terminal database (kcub1, khome, kf1, ...), looked up by
-//     name when the decoder is made;
+//     name when the first escape sequence reaches the decoder (most answers are typed
+//     without one, and the start of the program is spared some 150 lookups);
 //   - the usual forms of xterm and its relatives, for terminals whose database entry
 //     lacks a key or describes another keypad mode: CSI and SS3 sequences with the
 //     modifier parameter (CSI 1;5D is Ctrl-Left), the numbered CSI ~ keys, the rxvt
@@ -50,7 +51,8 @@ struct DecodedKey {
 
 class KeyDecoder {
  public:
-  // The table of key strings comes from `keyStrings`, asked here and not kept. `utf8`: the
+  // The table of key strings comes from `keyStrings`, asked once, when the first escape
+  // sequence is decoded: it must answer until then. `utf8`: the
   // terminal sends UTF-8. Otherwise, with `bytes`, a byte from 80h up is the character
   // that `bytes` gives it (the terminal's character set of one byte per character);
   // without, or where the PC character set lacks it, it is a key without an action.
@@ -75,15 +77,20 @@ class KeyDecoder {
     PcKey key;
   };
 
-  void Add(std::string_view bytes, PcKey key);
+  // Fills table_ and strings_ from keyStrings_, which is then let go.
+  void BuildTable() const;
+  void Add(std::string_view bytes, PcKey key) const;
   std::string_view BytesOf(const Entry& entry) const {
     return std::string_view(strings_).substr(entry.at, entry.length);
   }
   std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool moreMayFollow) const;
   std::optional<DecodedKey> DecodeUtf8(std::string_view bytes, bool moreMayFollow) const;
 
-  std::vector<Entry> table_;  // the key strings in the order they are named
-  std::string strings_;       // their bytes, one after the other
+  // Built at the first escape sequence: until then keyStrings_ holds the lookup.
+  mutable bool built_ = false;
+  mutable KeyStringLookup keyStrings_;
+  mutable std::vector<Entry> table_;  // the key strings in the order they are named
+  mutable std::string strings_;       // their bytes, one after the other
   bool utf8_;
   std::array<PcKey, 128> upperBytes_;  // the keys of the bytes from 80h up, not in UTF-8
 };

@@ -169,7 +169,6 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
     AppendGlyph(d->glyphBytes_, static_cast<uint8_t>(code), utf8, bytes);
   }
   d->glyphStart_[256] = static_cast<uint16_t>(d->glyphBytes_.size());
-  d->IndexKeyStrings();
   return d;
 }
 
@@ -273,7 +272,7 @@ std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
 // beginning with k, of at most eight bytes) are read instead in one pass over its
 // strings, standard and extended, as the terminfo layer lays them out for reading
 // (term.h), and sorted by name.
-void TerminfoDescription::IndexKeyStrings() {
+void TerminfoDescription::IndexKeyStrings() const {
   const TERMTYPE& type = static_cast<TERMINAL*>(term_)->type;
   size_t extendedFrom = static_cast<size_t>(type.num_Strings - type.ext_Strings);
   keys_.reserve(256);
@@ -292,6 +291,7 @@ void TerminfoDescription::IndexKeyStrings() {
   }
   std::sort(keys_.begin(), keys_.end(),
             [](const KeyEntry& a, const KeyEntry& b) { return a.name < b.name; });
+  keysIndexed_ = true;
 }
 
 // Names that the index does not hold (another first letter, longer names) are asked
@@ -300,6 +300,7 @@ void TerminfoDescription::IndexKeyStrings() {
 std::string TerminfoDescription::KeyString(std::string_view name) const {
   uint64_t packed = name.starts_with('k') ? PackedName(name) : 0;
   if (packed != 0) {
+    if (!keysIndexed_) IndexKeyStrings();
     auto at = std::lower_bound(keys_.begin(), keys_.end(), packed,
                                [](const KeyEntry& entry, uint64_t n) { return entry.name < n; });
     return at != keys_.end() && at->name == packed ? WithoutPadding(at->value) : std::string();

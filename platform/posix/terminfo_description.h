@@ -125,8 +125,11 @@ class TerminfoDescription : public TerminalDescription {
     uint64_t name;
     const char* value;
   };
-  void IndexKeyStrings();
-  std::vector<KeyEntry> keys_;
+  // Made at the first KeyString: the key decoder asks for its keys at the first escape
+  // sequence, not at the start.
+  void IndexKeyStrings() const;
+  mutable bool keysIndexed_ = false;
+  mutable std::vector<KeyEntry> keys_;
 };
 
 }  // namespace z27::posix
