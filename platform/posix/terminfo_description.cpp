@@ -9,6 +9,13 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
+
+namespace {
+// lines# and cols# of the current terminal as term.h reads them, negative when absent
+// or cancelled (tigetnum would first build an index of every name for them).
+int CurrentLines() { return lines; }
+int CurrentColumns() { return columns; }
+}  // namespace
 #undef columns
 #undef lines
 
@@ -55,11 +62,6 @@ uint64_t PackedName(std::string_view name) {
   uint64_t packed = 0;
   for (char c : name) packed = (packed << 8) | static_cast<unsigned char>(c);
   return packed;
-}
-
-int NumberCapability(const char* name) {
-  int value = tigetnum(const_cast<char*>(name));
-  return value > 0 ? value : 0;
 }
 
 std::string WithParameters(const std::string& capability, long a, long b = 0) {
@@ -161,8 +163,8 @@ std::unique_ptr<TerminfoDescription> TerminfoDescription::Load(
   d->se_ = StringCapability("Se");
   d->am_ = auto_right_margin > 0;
   d->xenl_ = eat_newline_glitch > 0;
-  d->lines_ = NumberCapability("lines");
-  d->columns_ = NumberCapability("cols");
+  d->lines_ = std::max(CurrentLines(), 0);
+  d->columns_ = std::max(CurrentColumns(), 0);
   d->glyphBytes_.reserve(3 * 256);
   for (size_t code = 0; code < 256; ++code) {
     d->glyphStart_[code] = static_cast<uint16_t>(d->glyphBytes_.size());
