@@ -39,8 +39,15 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       clearToEndOfLine_(description.ClearToEndOfLine()),
       clearScreen_(description.ClearScreen()),
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
-  for (int code = 0; code < 256; ++code)
-    glyphs_[code] = description.Glyph(static_cast<uint8_t>(code));
+  for (int code = 0; code < 256; ++code) {
+    std::string_view glyph = description.Glyph(static_cast<uint8_t>(code));
+    glyphs_[code] = glyph;
+    // A glyph of up to three bytes as a number: its length, then its bytes.
+    uint32_t key = static_cast<uint32_t>(glyph.size()) << 24;
+    for (size_t i = 0; i < glyph.size() && i < 3; ++i)
+      key |= static_cast<uint32_t>(static_cast<uint8_t>(glyph[i])) << (8 * i);
+    glyphKeys_[code] = glyph.size() <= 3 ? key : kLongGlyph | static_cast<uint32_t>(code);
+  }
   for (Direction direction : {Right, Left, Down, Up})
     ones_[direction] = DescribedMove(direction, 1);
 }
@@ -198,9 +205,8 @@ inline bool Renderer::Protected(int row, int column) const {
 }
 
 inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
-  if (a == b) return true;
-  std::string_view x = glyphs_[a], y = glyphs_[b];
-  return x.size() == y.size() && (x.size() == 1 ? x[0] == y[0] : x == y);
+  uint32_t x = glyphKeys_[a], y = glyphKeys_[b];
+  return x == y || (x >= kLongGlyph && y >= kLongGlyph && glyphs_[a] == glyphs_[b]);
 }
 
 // The glyphs of a row's cells first to last.
@@ -224,10 +230,6 @@ void Renderer::AppendGlyphs(std::string& out, const Screen& screen, int row, int
 
 bool Renderer::Blank(const Cell& cell) const {
   return !(cell == kUnknownCell) && SameGlyph(cell.code, static_cast<uint8_t>(' '));
-}
-
-std::string_view Renderer::GlyphAt(const Screen& screen, int row, int column) const {
-  return glyphs_[screen.At(row, column).code];
 }
 
 bool Renderer::HasUnknownCells(const Screen& screen) const {
@@ -288,10 +290,13 @@ size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* 
   };
   if (to < from || model_ == nullptr) return steps();
   size_t cells = 0;
-  for (int column = from; column < to; ++column) {
-    bool known = !(model_->At(row, column) == kUnknownCell) && !Protected(row, column);
-    if (!known || (step > 0 && cells >= step)) return steps();
-    cells += GlyphAt(*model_, row, column).size();
+  const Cell* at = &model_->At(row, from);
+  int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
+  for (int column = from; column < to; ++column, ++at) {
+    if (*at == kUnknownCell || column == protectedColumn || (step > 0 && cells >= step)) {
+      return steps();
+    }
+    cells += glyphs_[at->code].size();
   }
   if (step > 0 && cells >= step) return steps();
   if (out != nullptr) AppendGlyphs(*out, *model_, row, from, to - 1);
@@ -448,6 +453,8 @@ void Renderer::PaintRow(Frame& frame, const Screen& screen, const Shown& shown, 
 void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty, size_t begin,
                          size_t end, int row) const {
   size_t i = begin;
+  const Cell* cells = &screen.At(row, 1) - 1;  // cells[column]
+  int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
   std::optional<Way> ahead;  // the move to the next run, when weighed already
   while (i < end) {
     int first = dirty[i];
@@ -458,8 +465,8 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty, s
       int next = dirty[i];
       size_t gap = 0;
       for (int column = last + 1; column < next && gap < kImpossible; ++column) {
-        bool known = !(screen.At(row, column) == kUnknownCell) && !Protected(row, column);
-        gap = known ? gap + GlyphAt(screen, row, column).size() : kImpossible;
+        bool known = !(cells[column] == kUnknownCell) && column != protectedColumn;
+        gap = known ? gap + glyphs_[cells[column].code].size() : kImpossible;
       }
       // A gap with a cell that cannot be written again is always moved over.
       if (gap >= kImpossible) break;

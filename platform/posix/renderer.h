@@ -78,7 +78,6 @@ class Renderer : public Display {
   bool SameGlyph(uint8_t a, uint8_t b) const;
   void AppendGlyphs(std::string& out, const Screen& screen, int row, int first, int last) const;
   bool Protected(int row, int column) const;
-  std::string_view GlyphAt(const Screen& screen, int row, int column) const;
 
   // The cheapest way to take the cursor from `from` to row, column (none when it is
   // there, or when the terminal has no way), and its length in bytes.
@@ -135,6 +134,10 @@ class Renderer : public Display {
   // without a glyph of their own show "?" outside UTF-8): cells are compared by their
   // glyphs, so that a cell that already shows the glyph is not written again.
   std::string_view glyphs_[256];
+  // The glyphs of up to three bytes as numbers, for comparing them; a longer one is
+  // kLongGlyph and its code, and is compared by its bytes.
+  static constexpr uint32_t kLongGlyph = 0xFF000000;
+  uint32_t glyphKeys_[256];
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;
