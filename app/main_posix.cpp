@@ -1,6 +1,12 @@
 // The program's entry on a POSIX system, its composition root: builds the POSIX
 // platform's objects and runs the program over them. The only arguments it knows are
 // --help and --version; it ignores others.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
 #include "app/program_assembly.h"
 #include "app/program_options.h"
 #include "platform/posix/posix_file_system.h"
@@ -16,6 +22,35 @@ namespace {
 constexpr z27::HelpConventions kPosixHelp{"", "the manual page z27(1) and the README"};
 
 }  // namespace
+
+// The end at an exception that nothing catches (the program throws none of its own;
+// only the C++ library can, std::bad_alloc say): its what() on standard error, then
+// abort, whose signal puts the terminal back. This takes the place of the C++ library's
+// handler of the same name, which also names the exception's type with the demangler:
+// 45 KB of code that a static program would map at every start, for a message that is
+// never meant to be seen.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  const char* what = nullptr;
+  if (std::exception_ptr active = std::current_exception()) {
+    try {
+      std::rethrow_exception(active);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+  }
+  auto say = [](const char* text) { (void)!write(2, text, std::strlen(text)); };
+  if (what == nullptr) {
+    say("terminate called\n");
+  } else {
+    say("terminate called after throwing an exception\n  what():  ");
+    say(what);
+    say("\n");
+  }
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 int main(int argc, char** argv) {
   using namespace z27;
