@@ -1,6 +1,8 @@
 #include "app/course_scan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "services/console/text_console.h"
 #include "services/files/directory_search.h"
@@ -90,8 +92,35 @@ void SortCourseNames(CourseTable& table) {
   // Names compare byte by byte as unsigned codes, so the blanks of a short base sort
   // before any character of a longer one. Equal names are the same text: any correct
   // sort gives the same table.
-  auto first = table.slots.begin() + 1;
-  std::sort(first, first + table.courseCount);
+  // The sort moves keys, not strings: a name's first sixteen bytes as two numbers, the
+  // first byte highest and zeros past the end, which order names as their bytes do as
+  // far as they reach (a name that ends first is a prefix, or goes on in zeros); names
+  // alike that far are compared whole.
+  struct Key {
+    uint64_t high = 0, low = 0;
+    std::string* name;
+  };
+  std::array<Key, kTableSlots> keys;
+  size_t count = static_cast<size_t>(table.courseCount);
+  for (size_t k = 0; k < count; ++k) {
+    std::string& name = table.slots[k + 1];
+    char bytes[16] = {};
+    name.copy(bytes, sizeof bytes);
+    Key key{.name = &name};
+    for (size_t i = 0; i < 8; ++i) {
+      key.high = key.high << 8 | static_cast<uint8_t>(bytes[i]);
+      key.low = key.low << 8 | static_cast<uint8_t>(bytes[i + 8]);
+    }
+    keys[k] = key;
+  }
+  std::sort(keys.begin(), keys.begin() + count, [](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return *a.name < *b.name;
+  });
+  std::array<std::string, kTableSlots> sorted;
+  for (size_t k = 0; k < count; ++k) sorted[k] = std::move(*keys[k].name);
+  std::move(sorted.begin(), sorted.begin() + count, table.slots.begin() + 1);
 }
 
 std::string PaddedCourseName(std::string_view name) {
