@@ -68,6 +68,14 @@ std::string Renderer::DescribedMove(Direction direction, int n) const {
 }
 
 size_t Renderer::DescribedLength(Direction direction, int n) const {
+  uint8_t& known = describedLengths_[direction][static_cast<uint8_t>(n)];
+  if (n < 256 && known != 0) return known - 1u;
+  size_t length = AskDescribedLength(direction, n);
+  if (n < 256 && length < 255) known = static_cast<uint8_t>(length + 1);
+  return length;
+}
+
+size_t Renderer::AskDescribedLength(Direction direction, int n) const {
   switch (direction) {
     case Right:
       return description_.CursorRightLength(n);
@@ -101,7 +109,10 @@ void Renderer::AppendRelative(std::string& out, Direction direction, int n) cons
   if (!one.empty() && (described == 0 || one.size() * static_cast<size_t>(n) < described)) {
     for (int i = 0; i < n; ++i) out += one;
   } else {
-    out += DescribedMove(direction, n);
+    // Runs that follow one another are mostly the same distance apart.
+    LastMove& last = lastMoves_[direction];
+    if (last.n != n) last = LastMove{n, DescribedMove(direction, n)};
+    out += last.bytes;
   }
 }
 

@@ -97,6 +97,7 @@ class Renderer : public Display {
   void AppendRelative(std::string& out, Direction direction, int n) const;
   std::string DescribedMove(Direction direction, int n) const;
   size_t DescribedLength(Direction direction, int n) const;
+  size_t AskDescribedLength(Direction direction, int n) const;
   size_t Across(int row, int from, int to, bool& possible, std::string* out) const;
   size_t LeastAcross(int from, int to) const;
   size_t Vertical(int from, int to, bool& possible, std::string* out) const;
@@ -157,6 +158,15 @@ class Renderer : public Display {
   const Screen* model_ = nullptr;  // the model being presented, for moves over its cells
   // The moves by one step, Right first: weighed with every relative move.
   std::string ones_[4];
+  // The described moves' lengths by direction and count, kept as they are first weighed
+  // (a move is weighed some ten times for each one sent): 0 for not yet known, else the
+  // length and 1. And the last described move built in each direction.
+  mutable uint8_t describedLengths_[4][256] = {};
+  struct LastMove {
+    int n = 0;
+    std::string bytes;
+  };
+  mutable LastMove lastMoves_[4];
 };
 
 }  // namespace z27::posix
