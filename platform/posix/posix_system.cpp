@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/posix/terminal_guard.h"
 
@@ -33,12 +34,19 @@ namespace {
 constexpr unsigned char kBreakByte = 0x03;
 constexpr unsigned char kLineFeed = '\n';
 
-// Whether fd and outputFd are one terminal that echoes what is typed.
-bool EchoesOnto(int fd, int outputFd) {
-  termios mode{};
+// Whether the terminal fd, in `mode`, echoes what is typed onto outputFd: the same
+// terminal.
+bool EchoesOnto(int fd, const termios& mode, int outputFd) {
   struct stat input, output;
-  return tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ECHO) != 0 && isatty(outputFd) == 1 &&
-         fstat(fd, &input) == 0 && fstat(outputFd, &output) == 0 && input.st_rdev == output.st_rdev;
+  return (mode.c_lflag & ECHO) != 0 && isatty(outputFd) == 1 && fstat(fd, &input) == 0 &&
+         fstat(outputFd, &output) == 0 && input.st_rdev == output.st_rdev;
+}
+
+// The mode of the terminal fd (isatty's own question), or nothing when fd is none.
+std::optional<termios> TerminalMode(int fd) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return std::nullopt;
+  return mode;
 }
 
 // The next byte of the pipe fd without taking it: tee copies it into a pipe of its own.
@@ -60,10 +68,11 @@ bool PeekPipe(int fd, unsigned char& byte) {
 }  // namespace
 
 StandardInputBytes::StandardInputBytes(int fd, int outputFd, StandardOutputSink* output)
-    : fd_(fd),
-      teletype_(isatty(fd) == 1),
-      echoed_(teletype_ && EchoesOnto(fd, outputFd)),
-      output_(output) {}
+    : fd_(fd), output_(output) {
+  std::optional<termios> mode = TerminalMode(fd);
+  teletype_ = mode.has_value();
+  echoed_ = mode && EchoesOnto(fd, *mode, outputFd);
+}
 
 StandardOutputSink::StandardOutputSink(int fd) : fd_(fd), teletype_(isatty(fd) == 1) {}
 

@@ -210,9 +210,7 @@ std::optional<TerminalPosition> PosixTerminal::QueryCursorPosition(int timeoutMs
   return std::nullopt;
 }
 
-std::unique_ptr<PosixTerminal> OpenProgramTerminal() {
-  bool inputIsTerminal = isatty(STDIN_FILENO);
-  bool outputIsTerminal = isatty(STDOUT_FILENO);
+std::unique_ptr<PosixTerminal> OpenProgramTerminal(bool inputIsTerminal, bool outputIsTerminal) {
   if (!inputIsTerminal && !outputIsTerminal) return nullptr;
   std::unique_ptr<PosixTerminal> terminal;
   if (inputIsTerminal && outputIsTerminal) {
@@ -227,7 +225,7 @@ std::unique_ptr<PosixTerminal> OpenProgramTerminal() {
       terminal = std::make_unique<PosixTerminal>(only, only, -1);
     }
   }
-  GuardTerminal(terminal->OutputFd());
+  GuardTerminal(terminal->OutputFd(), terminal->rawMode_.StartMode());
   terminal->guarded_ = true;
   return terminal;
 }

@@ -70,7 +70,8 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
   int ReadFromDevice(int timeoutMs);
   bool WriteAll(std::string_view bytes);
   void KeepTypedAhead();
-  friend std::unique_ptr<PosixTerminal> OpenProgramTerminal();
+  friend std::unique_ptr<PosixTerminal> OpenProgramTerminal(bool inputIsTerminal,
+                                                            bool outputIsTerminal);
 
   int inputFd_;
   int outputFd_;
@@ -88,7 +89,8 @@ class PosixTerminal : public TerminalDevice, public TerminalModes {
 // input is one (standard output redirected: the terminal is opened by its device, so
 // that the screen still works; standard input redirected: the answers of the terminal
 // come from the device too). Nothing when neither is a terminal: the screen then lives
-// in memory only. The terminal guard (terminal_guard.h) guards its start mode.
-std::unique_ptr<PosixTerminal> OpenProgramTerminal();
+// in memory only. The terminal guard (terminal_guard.h) guards its start mode. The
+// caller tells whether standard input and standard output are terminals.
+std::unique_ptr<PosixTerminal> OpenProgramTerminal(bool inputIsTerminal, bool outputIsTerminal);
 
 }  // namespace z27::posix

@@ -19,7 +19,10 @@ PosixScreen OpenScreen() {
   PosixScreen screen;
   screen.startUp_.inputIsConsole = IsTerminal(0);
   screen.startUp_.outputIsConsole = IsTerminal(1);
-  screen.terminal_ = OpenProgramTerminal();
+  // The guard's changes up to raw mode in one hold of the signals.
+  GuardChanges changes;
+  screen.terminal_ =
+      OpenProgramTerminal(screen.startUp_.inputIsConsole, screen.startUp_.outputIsConsole);
   if (!screen.terminal_) return screen;  // in memory only
   PosixTerminal& terminal = *screen.terminal_;
 
@@ -51,6 +54,7 @@ PosixScreen OpenScreen() {
 
   SetRestoreBytes(description->RestoreBytes());
   terminal.SetKeypadStrings(description->KeypadTransmit(), description->KeypadLocal());
+  changes.End();
   terminal.EnterRawMode();
   screen.renderer_ = std::make_unique<Renderer>(terminal, *description);
   screen.display_ = screen.renderer_.get();

@@ -23,6 +23,8 @@ class RawMode {
   bool Known() const { return known_; }
   // Whether the start mode turns a typed CR into LF (ICRNL), as cooked input does.
   bool StartModeTurnsCrIntoLf() const { return known_ && (start_.c_iflag & ICRNL) != 0; }
+  // The start mode, as read when made; nullptr when it could not be read.
+  const termios* StartMode() const { return known_ ? &start_ : nullptr; }
   // Raw mode, made from the start mode; retried across interruptions.
   void Enter();
   // The raw mode that Enter sets.

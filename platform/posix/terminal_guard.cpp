@@ -213,9 +213,16 @@ void InstallEnding(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+// GuardChanges in effect on the main path.
+int changesHeld = 0;
+
 // Runs `change` with the guarded signals blocked, so that no handler sees it half done.
 template <typename Change>
 void WithSignalsBlocked(Change change) {
+  if (changesHeld > 0) {
+    change();
+    return;
+  }
   sigset_t old;
   sigprocmask(SIG_BLOCK, &HeldSignals(), &old);
   change();
@@ -242,9 +249,25 @@ void InstallSignalHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void GuardTerminal(int fd) {
+GuardChanges::GuardChanges() : counted_(true) {
+  if (changesHeld++ > 0) return;  // within another hold
+  sigprocmask(SIG_BLOCK, &HeldSignals(), &before_);
+  holding_ = true;
+}
+
+void GuardChanges::End() {
+  if (!counted_) return;
+  counted_ = false;
+  --changesHeld;
+  if (holding_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+  holding_ = false;
+}
+
+void GuardTerminal(int fd, const termios* found) {
   termios mode{};
-  if (tcgetattr(fd, &mode) != 0) {
+  if (found != nullptr) {
+    mode = *found;
+  } else if (tcgetattr(fd, &mode) != 0) {
     // No terminal (any more): nothing to restore, and never a write to a reused fd.
     WithSignalsBlocked([] { guard.haveStartMode = 0; });
     return;

@@ -34,9 +34,30 @@ namespace z27::posix {
 // without a terminal; a second call changes nothing.
 void InstallSignalHandlers();
 
-// Saves the mode of the terminal open on fd, as found now, for every restore. When fd
-// is no terminal (-1: the terminal is closed), nothing is guarded any more.
-void GuardTerminal(int fd);
+// Saves the mode of the terminal open on fd, as found now (or as the caller has just
+// read it: `found`), for every restore. When fd is no terminal (-1: the terminal is
+// closed), nothing is guarded any more.
+void GuardTerminal(int fd, const termios* found = nullptr);
+
+// While one lives on the main path, the signals that the guard's changes are kept from
+// (the ending and job-control ones) are blocked, and the changes block nothing on their
+// own: a row of them costs one block and one unblock. A signal that arrives meanwhile is
+// acted on when the hold ends. Not for a change of the terminal's mode: in the
+// background that is to stop the program (SIGTTOU), not to go through.
+class GuardChanges {
+ public:
+  GuardChanges();
+  ~GuardChanges() { End(); }
+  GuardChanges(const GuardChanges&) = delete;
+  GuardChanges& operator=(const GuardChanges&) = delete;
+  // Ends the hold before the end of the scope.
+  void End();
+
+ private:
+  bool counted_ = false;  // counted in the holds in effect
+  bool holding_ = false;  // the outermost hold, which blocked the signals
+  sigset_t before_;
+};
 
 // The bytes written to the guarded terminal on every restore: cursor visible, start-up
 // cursor shape, normal attributes. Longer byte strings are cut to 255 bytes.

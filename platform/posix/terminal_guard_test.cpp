@@ -106,6 +106,34 @@ TEST(TerminalGuardTest, SignalsRestoreTheTerminalAndEndByTheSameSignal) {
   }
 }
 
+// A signal that arrives while the guard's changes are held waits for the end of the
+// hold, and then finds them all made: the restore bytes set within the hold are written.
+TEST(TerminalGuardTest, ASignalInAHoldOfChangesActsWhenTheHoldEnds) {
+  PseudoTerminal pty;
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  int status = RunChild([&] {
+    InstallSignalHandlers();
+    GuardChanges changes;
+    GuardTerminal(pty.slave);
+    raise(SIGTERM);
+    {
+      GuardChanges inner;  // within the first: its end ends nothing
+      SetRestoreBytes("\x1b[?25h");
+    }
+    (void)!write(marks[1], "held", 4);
+    changes.End();
+    (void)!write(marks[1], "!", 1);  // not reached: the signal ends the process
+  });
+  close(marks[1]);
+  char seen[8] = {};
+  EXPECT_EQ(read(marks[0], seen, sizeof seen), 4);
+  close(marks[0]);
+  EXPECT_STREQ(seen, "held");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(pty.ReadOutput(), "\x1b[?25h");
+}
+
 // Every signal that would end the process by its default action (found out by raising
 // it in a process of default handling) restores the terminal first and then ends the
 // process by the same signal. SIGPIPE is ignored instead; SIGKILL and SIGSTOP cannot be
