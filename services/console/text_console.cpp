@@ -34,6 +34,30 @@ void TextConsole::PutCharOnScreen(uint8_t c) {
   ++column_;
 }
 
+void TextConsole::PutText(std::string_view text) {
+  if (OutputRedirected()) {
+    for (char c : text) WriteRedirectedChar(static_cast<uint8_t>(c));
+    return;
+  }
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<uint8_t>(text[i]);
+    if (c == '\r' || c == '\n' || column_ > Width()) {
+      PutCharOnScreen(c);
+      ++i;
+      continue;
+    }
+    Touch();
+    Cell* cell = &screen_.At(row_, column_);
+    size_t end = std::min(text.size(), i + static_cast<size_t>(Width() - column_ + 1));
+    size_t from = i;
+    for (; i < end && text[i] != '\r' && text[i] != '\n'; ++i, ++cell) {
+      *cell = Cell{static_cast<uint8_t>(text[i]), kNormalAttribute};
+    }
+    column_ += static_cast<int>(i - from);
+  }
+}
+
 void TextConsole::NewLine() {
   if (OutputRedirected()) {
     WriteRedirectedChar('\n');
@@ -99,7 +123,7 @@ void TextConsole::PrintText(std::string_view text, std::source_location where) {
   if (!text.empty() && static_cast<int>(text.size()) > room && CurrentColumn() != 1) {
     NewLine();
   }
-  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  PutText(text);
 }
 
 void TextConsole::TabToColumn(int16_t n) {
@@ -203,7 +227,7 @@ void TextConsole::PrintInteger(int16_t value, std::source_location where) {
   } else {
     PutChar('%');
   }
-  for (char c : digits) PutChar(static_cast<uint8_t>(c));
+  PutText(digits);
   ScanToField();
 }
 
@@ -221,9 +245,8 @@ void TextConsole::StartItem(Field::Kind kind) {
 // A text in a text field: cut to the field's width, or filled up with blanks.
 void TextConsole::WriteField(std::string_view text) {
   size_t width = static_cast<size_t>(pending_.width);
-  for (size_t i = 0; i < width; ++i) {
-    PutChar(i < text.size() ? static_cast<uint8_t>(text[i]) : ' ');
-  }
+  PutText(text.substr(0, width));
+  for (size_t i = text.size(); i < width; ++i) PutChar(' ');
 }
 
 // Writes the literal characters from the scan position up to the next field and makes

@@ -108,6 +108,9 @@ class TextConsole {
   bool KeyLineShown() const { return keyLineShown_; }
   // PutChar and NewLine on the screen, whatever the redirection.
   void PutCharOnScreen(uint8_t c);
+  // Every character of text as PutChar writes it; on the screen the characters that
+  // fit into the row go into its cells at once.
+  void PutText(std::string_view text);
   void NewLineOnScreen();
   // Sets the console position without the range check of MoveCursor.
   // REQUIRES: 1 <= row <= H, 1 <= column <= W + 1.

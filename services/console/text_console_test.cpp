@@ -55,6 +55,33 @@ TEST_F(ConsoleTest, TextFillingTheLineLeavesTheWrapPendingAndEndLineAddsNoEmptyR
   EXPECT_EQ(Row(console, 1), Blanks(4) + std::string(76, '~'));
 }
 
+// A text that the fit rule leaves where it is puts its characters as PutChar puts them
+// one by one: line ends within it, wraps at the last column, rows scrolled off at the
+// bottom.
+TEST_F(ConsoleTest, ATextIsItsCharactersOneByOne) {
+  const std::string texts[] = {
+      "abc",  std::string(80, 'x'),         std::string(81, 'y') + "z",        "a\rb\nc",
+      "\n\n", std::string(79, 'w') + "\rv", std::string(24 * 80, 'q') + "end",
+  };
+  for (int column : {1, 40, 80, 81}) {
+    for (const std::string& text : texts) {
+      if (column > 1 && static_cast<int>(text.size()) > 81 - column) continue;  // a new line first
+      TextConsole byText{ConsoleSetup{}}, byCharacter{ConsoleSetup{}};
+      for (TextConsole* each : {&byText, &byCharacter}) {
+        each->HideKeyLine();
+        each->ClearScreen();
+        for (int i = 1; i < column; ++i) each->PutChar('.');
+      }
+      byText.PrintText(text);
+      for (char c : text) byCharacter.PutChar(static_cast<uint8_t>(c));
+      for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(Row(byText, row), Row(byCharacter, row)) << column << " " << text.size();
+      }
+      EXPECT_EQ(At(byText), At(byCharacter)) << column << " " << text.size();
+    }
+  }
+}
+
 TEST_F(ConsoleTest, CharacterInPendingWrapGoesToNextRow) {
   Print(std::string(80, 'a'));
   EXPECT_EQ(At(console), (Position{1, 81}));
