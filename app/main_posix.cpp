@@ -56,14 +56,23 @@ int main(int argc, char** argv) {
   using namespace z27;
   posix::OpenClosedStandardHandles();
   // First of all, so that an option's text written into a closed pipe is a write error
-  // (SIGPIPE ignored), not the end of the process by the signal.
-  posix::InstallSignalHandlers();
-  if (const std::optional<int> code = AnswerOptions(argc, argv, kPosixHelp)) return *code;
+  // (SIGPIPE ignored), not the end of the process by the signal. The handlers of the
+  // other ending signals follow once the first frame is out (the terminal's first
+  // write), at once without a screen, before a command and at the end.
+  posix::InstallFirstSignalHandlers();
+  if (const std::optional<int> code = AnswerOptions(argc, argv, kPosixHelp)) {
+    posix::InstallHeldSignalHandlers();
+    return *code;
+  }
 
   posix::PosixScreen screen = posix::OpenScreen();
+  if (screen.Display() == nullptr) posix::InstallHeldSignalHandlers();
   posix::StandardOutputSink standardOutput;
   posix::StandardInputBytes standardInput(0, 1, &standardOutput);
   posix::PosixFileSystem fileSystem;
   posix::PosixProcess processes(screen.TerminalFd());
-  return RunProgram(PlatformParts{screen, standardOutput, standardInput, fileSystem, processes});
+  int code =
+      RunProgram(PlatformParts{screen, standardOutput, standardInput, fileSystem, processes});
+  posix::InstallHeldSignalHandlers();
+  return code;
 }

@@ -169,6 +169,7 @@ StartOutcome PosixProcess::RunInterpreter(std::string_view argumentText) {
 }
 
 StartOutcome PosixProcess::Run(const ProcessStart& start) {
+  InstallHeldSignalHandlers();  // the command inherits no signal held for the program
   std::vector<char*> argv = CStrings(start.arguments);
   std::vector<char*> envp = CStrings(start.environment);
   int report[2];

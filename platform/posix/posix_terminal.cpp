@@ -42,15 +42,20 @@ PosixTerminal::~PosixTerminal() {
 }
 
 bool PosixTerminal::Write(std::string_view bytes) {
+  bool written;
   if (keypadPending_) {
     // Keypad-transmit mode goes out with the first bytes in raw mode, so that the first
     // frame stays one write.
     keypadPending_ = false;
     std::string joined = keypadTransmit_;
     joined += bytes;
-    return WriteAll(joined);
+    written = WriteAll(joined);
+  } else {
+    written = WriteAll(bytes);
   }
-  return WriteAll(bytes);
+  // The first frame is out: the rest of the start can follow.
+  InstallHeldSignalHandlers();
+  return written;
 }
 
 bool PosixTerminal::WriteAll(std::string_view bytes) {

@@ -31,7 +31,10 @@ struct GuardState {
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t interruptIsBreak = 0;  // on a teletype, until the command starts
   volatile sig_atomic_t breakPressed = 0;
-  bool installed = false;
+  bool firstInstalled = false;  // the handlers of InstallFirstSignalHandlers
+  bool allInstalled = false;
+  bool othersHeld = false;   // the other ending signals blocked until their handlers are in
+  sigset_t othersToRelease;  // those of them that were not blocked before
 };
 
 GuardState guard;
@@ -231,15 +234,11 @@ void WithSignalsBlocked(Change change) {
 
 }  // namespace
 
-void InstallSignalHandlers() {
-  if (guard.installed) return;
-  guard.installed = true;
+void InstallFirstSignalHandlers() {
+  if (guard.firstInstalled) return;
+  guard.firstInstalled = true;
   for (int signal : kEndingSignals) InstallEnding(signal);
   for (int signal : kCrashSignals) InstallEnding(signal);
-  for (int signal : kOtherEndingSignals) InstallEnding(signal);
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallEnding(signal);
-#endif
   Install(SIGWINCH, OnWindowChange);
   Install(SIGTSTP, OnStop);
   Install(SIGCONT, OnContinue);
@@ -247,6 +246,40 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  if (guard.allInstalled) return;
+  // The other ending signals wait, blocked, for their handlers (one call for some forty).
+  sigset_t others, before;
+  sigemptyset(&others);
+  for (int signal : kOtherEndingSignals) sigaddset(&others, signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&others, signal);
+#endif
+  sigprocmask(SIG_BLOCK, &others, &before);
+  sigemptyset(&guard.othersToRelease);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&others, signal) == 1 && sigismember(&before, signal) == 0) {
+      sigaddset(&guard.othersToRelease, signal);
+    }
+  }
+  guard.othersHeld = true;
+}
+
+void InstallSignalHandlers() {
+  if (guard.allInstalled) return;
+  InstallFirstSignalHandlers();
+  guard.allInstalled = true;
+  for (int signal : kOtherEndingSignals) InstallEnding(signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallEnding(signal);
+#endif
+  if (guard.othersHeld) {
+    guard.othersHeld = false;
+    sigprocmask(SIG_UNBLOCK, &guard.othersToRelease, nullptr);
+  }
+}
+
+void InstallHeldSignalHandlers() {
+  if (guard.othersHeld) InstallSignalHandlers();
 }
 
 GuardChanges::GuardChanges() : counted_(true) {

@@ -30,9 +30,19 @@
 
 namespace z27::posix {
 
-// Installs the handlers of all the signals above. Called once at start, with or
-// without a terminal; a second call changes nothing.
+// Installs the handlers of all the signals above; a second call changes nothing.
 void InstallSignalHandlers();
+
+// The program's start, in two steps, so that the first frame is not kept waiting for
+// some forty system calls. First: the handlers of SIGTERM, SIGHUP, SIGINT, SIGQUIT, the
+// crash signals and the job-control signals, SIGPIPE ignored, and every other ending
+// signal held (blocked) until its handler is in, so that one that arrives meanwhile is
+// acted on then.
+void InstallFirstSignalHandlers();
+// Then, once the first frame is out, before a command starts and at the end: the
+// handlers of the held signals, and the signals let through. Nothing when nothing is
+// held. Never within a GuardChanges hold, whose end would block them again.
+void InstallHeldSignalHandlers();
 
 // Saves the mode of the terminal open on fd, as found now (or as the caller has just
 // read it: `found`), for every restore. When fd is no terminal (-1: the terminal is

@@ -106,6 +106,62 @@ TEST(TerminalGuardTest, SignalsRestoreTheTerminalAndEndByTheSameSignal) {
   }
 }
 
+// Installed in two steps, as at the program's start: an ending signal of the second
+// step that arrives before it waits for it and then restores the terminal and ends the
+// process; one that the process found blocked stays blocked.
+TEST(TerminalGuardTest, AnEndingSignalBeforeItsHandlerWaitsForIt) {
+  for (int signal : {SIGUSR1, SIGALRM, SIGRTMIN}) {
+    PseudoTerminal pty;
+    int marks[2];
+    ASSERT_EQ(pipe(marks), 0);
+    int status = RunChild([&] {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, SIGUSR2);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      InstallFirstSignalHandlers();
+      GuardTerminal(pty.slave);
+      SetRestoreBytes("\x1b[?25h");
+      MakeRaw(pty.slave);
+      raise(signal);
+      (void)!write(marks[1], "held", 4);
+      sigset_t now;
+      InstallHeldSignalHandlers();  // not reached with the signal: it ends the process
+      sigprocmask(SIG_BLOCK, nullptr, &now);
+      (void)!write(marks[1], sigismember(&now, SIGUSR2) == 1 ? "!" : "?", 1);
+    });
+    close(marks[1]);
+    char seen[8] = {};
+    EXPECT_EQ(read(marks[0], seen, sizeof seen), 4) << strsignal(signal);
+    close(marks[0]);
+    EXPECT_STREQ(seen, "held") << strsignal(signal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+    EXPECT_TRUE(Echoes(pty.slave)) << strsignal(signal);
+    EXPECT_EQ(pty.ReadOutput(), "\x1b[?25h") << strsignal(signal);
+  }
+  // Without a signal: the one blocked before stays so, the others are let through.
+  int marks[2];
+  ASSERT_EQ(pipe(marks), 0);
+  int status = RunChild([&] {
+    sigset_t blocked, now;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    InstallFirstSignalHandlers();
+    InstallHeldSignalHandlers();
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    bool right = sigismember(&now, SIGUSR2) == 1 && sigismember(&now, SIGUSR1) == 0 &&
+                 sigismember(&now, SIGRTMIN) == 0;
+    (void)!write(marks[1], right ? "right" : "wrong", 5);
+  });
+  close(marks[1]);
+  char seen[8] = {};
+  EXPECT_EQ(read(marks[0], seen, sizeof seen), 5);
+  close(marks[0]);
+  EXPECT_STREQ(seen, "right");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // A signal that arrives while the guard's changes are held waits for the end of the
 // hold, and then finds them all made: the restore bytes set within the hold are written.
 TEST(TerminalGuardTest, ASignalInAHoldOfChangesActsWhenTheHoldEnds) {
