@@ -17,8 +17,9 @@
 // What is the same for every input is built once: the descriptions and their glyphs, a
 // renderer for each description that has presented nothing yet, and the terminals of
 // each size as they stand before the program. Each input works on copies of them and
-// on a screen of its own, so nothing one input did reaches the next and every fault
-// reproduces from its input alone.
+// on a new screen (the terminals and screens put back into storage kept from earlier
+// inputs), so nothing one input did reaches the next and every fault reproduces from
+// its input alone.
 //
 // Code under test: platform/posix/renderer.cpp
 #include <algorithm>
