@@ -197,9 +197,9 @@ bool Same(z27::TerminalPosition a, z27::TerminalPosition b) {
 }
 
 // Elements `first` to `end` (exclusive) of `all`, which must hold them: the checks
-// below read only such parts, so that they need no sanitizer check of each read.
+// below read only such ranges, so that they need no sanitizer check of each read.
 template <typename T>
-std::span<const T> Part(std::span<const T> all, long first, long end) {
+std::span<const T> Range(std::span<const T> all, long first, long end) {
   Require(first >= 0 && first <= end && end <= static_cast<long>(all.size()),
           "a check reads beyond the screen or the model");
   return all.subspan(static_cast<size_t>(first), static_cast<size_t>(end - first));
@@ -208,7 +208,7 @@ std::span<const T> Part(std::span<const T> all, long first, long end) {
 // Whether the `count` cells from `shown` on show the codes from `expected` on, or all
 // blanks (no `expected`). The checks go over every cell of the answer at each wait for
 // a key and over the whole screen after each answer: this loop, which stays within the
-// parts that ShowCodes hands it, is left without the sanitizers' checks of each read.
+// ranges that ShowCodes hands it, is left without the sanitizers' checks of each read.
 [[clang::no_sanitize("address", "undefined")]] bool ShowsInCells(const z27::Cell* shown,
                                                                  const uint8_t* expected,
                                                                  size_t count) {
@@ -220,7 +220,7 @@ std::span<const T> Part(std::span<const T> all, long first, long end) {
 }
 
 bool ShowCodes(std::span<const z27::Cell> shown, std::span<const uint8_t> expected) {
-  Require(shown.size() == expected.size(), "a check compares parts of different sizes");
+  Require(shown.size() == expected.size(), "a check compares ranges of different sizes");
   return ShowsInCells(shown.data(), expected.data(), shown.size());
 }
 
@@ -514,7 +514,7 @@ class Model {
       std::copy(number.begin(), number.end(), keyLine.begin() + (key - 1) * 8);
     }
     long keyRow = static_cast<long>(height_ - 1) * width_;
-    Require(ShowCodes(Part(CellsOf(screen), keyRow, keyRow + width_),
+    Require(ShowCodes(Range(CellsOf(screen), keyRow, keyRow + width_),
                       std::span<const uint8_t>(keyLine).first(static_cast<size_t>(width_))),
             "the function-key line is wrong");
     z27::TerminalPosition at =
@@ -678,8 +678,8 @@ class Model {
     long answerFirst = editing_ ? std::clamp(start_, from, to) : to;
     long answerEnd = editing_ ? std::clamp(start_ + Extent(), from, to) : to;
     std::span<const uint8_t> kept(cells_);
-    Require(ShowCodes(Shown(screen, from, answerFirst), Part(kept, from, answerFirst)) &&
-                ShowCodes(Shown(screen, answerEnd, to), Part(kept, answerEnd, to)),
+    Require(ShowCodes(Shown(screen, from, answerFirst), Range(kept, from, answerFirst)) &&
+                ShowCodes(Shown(screen, answerEnd, to), Range(kept, answerEnd, to)),
             "a cell does not show what the model says");
     Require(ShowsAnswer(screen, answerFirst, answerEnd),
             "a cell of the answer does not show what the model says");
@@ -688,7 +688,7 @@ class Model {
   // The screen's cells that show kept cells `first` to `end` (exclusive).
   std::span<const z27::Cell> Shown(const z27::Screen& screen, long first, long end) const {
     long top = static_cast<long>(Scrolls()) * width_;
-    return Part(CellsOf(screen), first - top, end - top);
+    return Range(CellsOf(screen), first - top, end - top);
   }
 
   long Extent() const { return static_cast<long>(extent_); }
@@ -700,7 +700,7 @@ class Model {
     long textEnd = std::clamp(start_ + static_cast<long>(text_.size()), first, end);
     std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
     return (textEnd == first || ShowCodes(Shown(screen, first, textEnd),
-                                          Part(text, first - start_, textEnd - start_))) &&
+                                          Range(text, first - start_, textEnd - start_))) &&
            ShowBlanks(Shown(screen, textEnd, end));
   }
 
