@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -193,6 +194,43 @@ Act ActOf(z27::PcKey key) {
 
 bool Same(z27::TerminalPosition a, z27::TerminalPosition b) {
   return a.row == b.row && a.column == b.column;
+}
+
+// Elements `first` to `end` (exclusive) of `all`, which must hold them: the checks
+// below read only such ranges, so that they need no sanitizer check of each read.
+template <typename T>
+std::span<const T> Range(std::span<const T> all, long first, long end) {
+  Require(first >= 0 && first <= end && end <= static_cast<long>(all.size()),
+          "a check reads beyond the screen or the model");
+  return all.subspan(static_cast<size_t>(first), static_cast<size_t>(end - first));
+}
+
+// Whether the `count` cells from `shown` on show the codes from `expected` on, or all
+// blanks (no `expected`). The checks go over every cell of the answer at each wait for
+// a key and over the whole screen after each answer: this loop, which stays within the
+// ranges that ShowCodes hands it, is left without the sanitizers' checks of each read.
+[[clang::no_sanitize("address", "undefined")]] bool ShowsInCells(const z27::Cell* shown,
+                                                                 const uint8_t* expected,
+                                                                 size_t count) {
+  unsigned differ = 0;
+  for (size_t i = 0; i < count; ++i) {
+    differ |= shown[i].code ^ (expected != nullptr ? expected[i] : static_cast<uint8_t>(' '));
+  }
+  return differ == 0;
+}
+
+bool ShowCodes(std::span<const z27::Cell> shown, std::span<const uint8_t> expected) {
+  Require(shown.size() == expected.size(), "a check compares ranges of different sizes");
+  return ShowsInCells(shown.data(), expected.data(), shown.size());
+}
+
+bool ShowBlanks(std::span<const z27::Cell> shown) {
+  return ShowsInCells(shown.data(), nullptr, shown.size());
+}
+
+// The screen's cells, row after row.
+std::span<const z27::Cell> CellsOf(const z27::Screen& screen) {
+  return {&screen.At(1, 1), static_cast<size_t>(screen.Width() * screen.Height())};
 }
 
 bool IsWordCharacter(char c) {
@@ -456,14 +494,8 @@ class Model {
     // is checked when the answer has ended.
     long top = static_cast<long>(Scrolls()) * width_;  // the first cell on the screen
     long first = std::max(start_, top);
-    long end = start_ + static_cast<long>(extent_);
-    const z27::Cell* cells = Row(screen, 1);
-    for (long p = first; p < end; ++p) {
-      size_t i = static_cast<size_t>(p - start_);
-      uint8_t expected = i < text_.size() ? static_cast<uint8_t>(text_[i]) : ' ';
-      Require(cells[p - top].code == expected,
-              "a cell of the answer does not show what the model says");
-    }
+    Require(ShowsAnswer(screen, first, std::max(first, start_ + Extent())),
+            "a cell of the answer does not show what the model says");
   }
 
   // After an answer: the rows from the answer's first to the console's, the function-key
@@ -474,17 +506,17 @@ class Model {
     Require(bells == beeps_, "the bells rung are not the beeps of the keys");
     const z27::Screen& screen = console.screen();
     CheckRows(screen, whole ? 1 : static_cast<int>(answerStart_ / width_) + 1, lastRow_);
-    for (int c = 1; c <= width_; ++c) {
-      uint8_t expected = ' ';
-      // The function-key line: each key's number at the start of its 8 columns.
-      int key = (c - 1) / 8 + 1;
-      if (keyLine_ && key <= width_ / 8) {
-        std::string number = std::to_string(key);
-        size_t i = static_cast<size_t>((c - 1) % 8);
-        if (i < number.size()) expected = static_cast<uint8_t>(number[i]);
-      }
-      Require(Row(screen, height_)[c - 1].code == expected, "the function-key line is wrong");
+    // The function-key line: each key's number at the start of its 8 columns.
+    std::array<uint8_t, 80> keyLine;
+    keyLine.fill(' ');
+    for (int key = 1; keyLine_ && key <= width_ / 8; ++key) {
+      std::string number = std::to_string(key);
+      std::copy(number.begin(), number.end(), keyLine.begin() + (key - 1) * 8);
     }
+    long keyRow = static_cast<long>(height_ - 1) * width_;
+    Require(ShowCodes(Range(CellsOf(screen), keyRow, keyRow + width_),
+                      std::span<const uint8_t>(keyLine).first(static_cast<size_t>(width_))),
+            "the function-key line is wrong");
     z27::TerminalPosition at =
         editing_ ? CursorCell(cursor_) : z27::TerminalPosition{row_ - Scrolls(), column_};
     Require(Same(console.Position(), at), "the console position is wrong");
@@ -620,10 +652,6 @@ class Model {
 
   int Scrolls() const { return lastRow_ - bottom_; }
 
-  // The cells of a screen row, side by side as the screen keeps them, and the rows
-  // one after the other.
-  static const z27::Cell* Row(const z27::Screen& screen, int row) { return &screen.At(row, 1); }
-
   uint8_t& Cell(int row, int column) {
     return cells_[static_cast<size_t>((row - 1) * width_ + column - 1)];
   }
@@ -645,21 +673,35 @@ class Model {
     last = std::min(last, lastRow_);
     if (first > last) return;
     // The kept rows' cells, those of the answer excepted, and then the answer's.
-    long answerFirst = editing_ ? start_ : 0;
-    long answerEnd = editing_ ? start_ + static_cast<long>(extent_) : 0;
     long from = static_cast<long>(first - 1) * width_;
     long to = static_cast<long>(last) * width_;
-    const z27::Cell* cells = Row(screen, first - scrolls) - from;
-    for (long p = from; p < to; ++p) {
-      if (p >= answerFirst && p < answerEnd) continue;
-      Require(cells[p].code == cells_[static_cast<size_t>(p)],
-              "a cell does not show what the model says");
-    }
-    for (long p = std::max(from, answerFirst); p < std::min(to, answerEnd); ++p) {
-      size_t i = static_cast<size_t>(p - start_);
-      uint8_t expected = i < text_.size() ? static_cast<uint8_t>(text_[i]) : ' ';
-      Require(cells[p].code == expected, "a cell of the answer does not show what the model says");
-    }
+    long answerFirst = editing_ ? std::clamp(start_, from, to) : to;
+    long answerEnd = editing_ ? std::clamp(start_ + Extent(), from, to) : to;
+    std::span<const uint8_t> kept(cells_);
+    Require(ShowCodes(Shown(screen, from, answerFirst), Range(kept, from, answerFirst)) &&
+                ShowCodes(Shown(screen, answerEnd, to), Range(kept, answerEnd, to)),
+            "a cell does not show what the model says");
+    Require(ShowsAnswer(screen, answerFirst, answerEnd),
+            "a cell of the answer does not show what the model says");
+  }
+
+  // The screen's cells that show kept cells `first` to `end` (exclusive).
+  std::span<const z27::Cell> Shown(const z27::Screen& screen, long first, long end) const {
+    long top = static_cast<long>(Scrolls()) * width_;
+    return Range(CellsOf(screen), first - top, end - top);
+  }
+
+  long Extent() const { return static_cast<long>(extent_); }
+
+  // Whether kept cells `first` to `end` (exclusive), cells of the answer on the
+  // screen, show the model's text and blanks after it.
+  bool ShowsAnswer(const z27::Screen& screen, long first, long end) const {
+    if (first == end) return true;
+    long textEnd = std::clamp(start_ + static_cast<long>(text_.size()), first, end);
+    std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(text_.data()), text_.size());
+    return (textEnd == first || ShowCodes(Shown(screen, first, textEnd),
+                                          Range(text, first - start_, textEnd - start_))) &&
+           ShowBlanks(Shown(screen, textEnd, end));
   }
 
   int width_ = 80, height_ = 25, bottom_ = 24;

@@ -17,8 +17,9 @@
 // What is the same for every input is built once: the descriptions and their glyphs, a
 // renderer for each description that has presented nothing yet, and the terminals of
 // each size as they stand before the program. Each input works on copies of them and
-// on a screen of its own, so nothing one input did reaches the next and every fault
-// reproduces from its input alone.
+// on a new screen (the terminals and screens put back into storage kept from earlier
+// inputs), so nothing one input did reaches the next and every fault reproduces from
+// its input alone.
 //
 // Code under test: platform/posix/renderer.cpp
 #include <algorithm>
@@ -27,9 +28,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -173,6 +174,29 @@ class Device : public z27::TerminalDevice {
 
 std::string Text(const z27::Glyph& glyph) { return std::string(glyph.view()); }
 
+// The first of the `count` cells of a terminal row, from `shown` on, that does not show
+// the glyph (by code, in `glyphs`) of the model's cell beside it, from `cells` on;
+// unknown cells are passed over. `count` when there is none. The check goes over every
+// cell after every frame, so this loop, which stays within the row of the terminal and
+// of the model that it is given, goes without the sanitizers' check of each read.
+[[clang::no_sanitize("address", "undefined")]] int FirstWrongCell(const z27::Glyph* shown,
+                                                                  const z27::Cell* cells,
+                                                                  const z27::Glyph* glyphs,
+                                                                  int count) {
+  for (int i = 0; i < count; ++i) {
+    if (cells[i].code == z27::kUnknownCell.code &&
+        cells[i].attribute == z27::kUnknownCell.attribute) {
+      continue;
+    }
+    // The bytes of a glyph, its unused ones 0, as one number, as Glyph compares them.
+    uint32_t is, should;
+    std::memcpy(&is, &shown[i], sizeof is);
+    std::memcpy(&should, &glyphs[cells[i].code], sizeof should);
+    if (is != should) return i;
+  }
+  return count;
+}
+
 int ShapeParameter(z27::CursorShape shape) {
   switch (shape) {
     case z27::CursorShape::Underline:
@@ -217,18 +241,48 @@ const Prepared& PreparedFor(const z27::TerminalDescription& description) {
 }
 
 // A terminal of that size before the program ran: "#" everywhere, what it showed
-// before, which only a clear may blank.
-const z27::TerminalModel& TerminalBefore(int rows, int columns, bool am, bool xenl) {
-  static std::map<std::array<int, 4>, z27::TerminalModel> built;
+// before, which only a clear may blank. Each size has one, put back to that state at
+// each call: it keeps the storage of its cells from one input to the next.
+z27::TerminalModel& TerminalBefore(int rows, int columns, bool am, bool xenl) {
+  struct Kept {
+    z27::TerminalModel before, working;
+  };
+  static std::map<std::array<int, 4>, Kept> built;
   std::array<int, 4> key = {rows, columns, am, xenl};
   auto it = built.find(key);
   if (it == built.end()) {
-    it = built.try_emplace(key, rows, columns, am, xenl).first;
+    z27::TerminalModel before(rows, columns, am, xenl);
     for (int row = 1; row <= rows; ++row) {
-      for (int column = 1; column <= columns; ++column) it->second.At(row, column) = "#";
+      for (int column = 1; column <= columns; ++column) before.At(row, column) = "#";
     }
+    it = built.try_emplace(key, Kept{before, before}).first;
   }
-  return it->second;
+  it->second.working = it->second.before;
+  return it->second.working;
+}
+
+// A new screen model of that size, as the program has it at its start; like the
+// terminals, one for each size, that keeps its storage.
+z27::Screen& NewScreen(int width, int height) {
+  struct Kept {
+    z27::Screen before, working;
+  };
+  static std::map<std::array<int, 2>, Kept> built;
+  std::array<int, 2> key = {width, height};
+  auto it = built.find(key);
+  if (it == built.end()) {
+    z27::Screen before(width, height);
+    it = built.try_emplace(key, Kept{before, before}).first;
+  }
+  it->second.working = it->second.before;
+  return it->second.working;
+}
+
+// What lies beyond the model on the terminal, by row and column of the terminal: one
+// for every input, that keeps its storage.
+std::vector<z27::Glyph>& Beyond() {
+  static std::vector<z27::Glyph> beyond;
+  return beyond;
 }
 
 class Run {
@@ -237,11 +291,11 @@ class Run {
       : description_(description),
         prepared_(PreparedFor(description)),
         device_(TheDevice()),
-        screen_(sizes.width, sizes.height),
-        terminal_(std::in_place,
-                  TerminalBefore(sizes.rows, sizes.columns, description.AutoRightMargin(),
-                                 description.EatNewlineGlitch())),
-        renderer_(prepared_.renderer) {
+        screen_(NewScreen(sizes.width, sizes.height)),
+        terminal_(&TerminalBefore(sizes.rows, sizes.columns, description.AutoRightMargin(),
+                                  description.EatNewlineGlitch())),
+        renderer_(prepared_.renderer),
+        beyond_(Beyond()) {
     device_.Start(z27::TerminalSize{sizes.rows, sizes.columns});
     beyond_.assign(static_cast<size_t>(terminal_->rows * terminal_->columns), "#");
   }
@@ -366,13 +420,17 @@ class Run {
     static constexpr std::array<int, 2> kColumns = {-4, 3};
     int rows = std::max(2, screen_.Height() + kRows[static_cast<size_t>(choice & 3)]);
     int columns = std::max(10, screen_.Width() + kColumns[static_cast<size_t>(choice >> 2 & 1)]);
-    z27::TerminalModel before = *terminal_;
-    terminal_.emplace(TerminalBefore(rows, columns, before.am, before.xenl));
-    terminal_->row = std::min(before.row, rows);
-    terminal_->column = std::min(before.column, columns);
-    terminal_->visible = before.visible;
-    terminal_->shape = before.shape;
-    bells_ -= before.bells;  // those asked for and not yet rung
+    // (The terminal of the new size may be the one of the old size, put back.)
+    const z27::TerminalModel& was = *terminal_;
+    int row = std::min(was.row, rows), column = std::min(was.column, columns);
+    bool visible = was.visible;
+    int shape = was.shape;
+    bells_ -= was.bells;  // those asked for and not yet rung
+    terminal_ = &TerminalBefore(rows, columns, was.am, was.xenl);
+    terminal_->row = row;
+    terminal_->column = column;
+    terminal_->visible = visible;
+    terminal_->shape = shape;
     beyond_.assign(static_cast<size_t>(rows * columns), "#");
     device_.size = z27::TerminalSize{rows, columns};
     device_.resized = true;
@@ -427,9 +485,11 @@ class Run {
   void CheckBeyond() {
     for (int row = 1; row <= terminal_->rows; ++row) {
       int first = FirstBeyond(row);
+      // (A glyph's unused bytes are 0: two are the same when all their bytes are.)
       if (first > terminal_->columns ||
-          std::equal(&BeyondAt(row, first), &BeyondAt(row, terminal_->columns) + 1,
-                     &terminal_->At(row, first))) {
+          std::memcmp(&BeyondAt(row, first), &terminal_->At(row, first),
+                      sizeof(z27::Glyph) * static_cast<size_t>(terminal_->columns - first + 1)) ==
+              0) {
         continue;
       }
       for (int column = first; column <= terminal_->columns; ++column) {
@@ -448,19 +508,16 @@ class Run {
     int rows = std::min(screen_.Height(), terminal_->rows);
     int columns = std::min(screen_.Width(), terminal_->columns);
     for (int row = 1; row <= rows; ++row) {
-      const z27::Cell* cells = &screen_.At(row, 1);
-      const z27::Glyph* shown = &terminal_->At(row, 1);
-      for (int column = 1; column <= columns; ++column) {
-        const z27::Cell& cell = cells[column - 1];
-        bool protectedCell =
-            protectBottomRight && row == terminal_->rows && column == terminal_->columns;
-        if (protectedCell || cell == z27::kUnknownCell) continue;
-        Require(shown[column - 1] == prepared_.glyphs[cell.code], [&] {
-          return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
-                 Text(terminal_->At(row, column)) + "\", the model has \"" +
-                 std::string(description_.Glyph(cell.code)) + "\"";
-        });
-      }
+      bool protectedCell =
+          protectBottomRight && row == terminal_->rows && columns == terminal_->columns;
+      int checked = protectedCell ? columns - 1 : columns;
+      int column = 1 + FirstWrongCell(&terminal_->At(row, 1), &screen_.At(row, 1),
+                                      prepared_.glyphs.data(), checked);
+      Require(column > checked, [&] {
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
+               Text(terminal_->At(row, column)) + "\", the model has \"" +
+               std::string(description_.Glyph(screen_.At(row, column).code)) + "\"";
+      });
     }
     bool cursorOnTerminal =
         screen_.cursor.row <= terminal_->rows && screen_.cursor.column <= terminal_->columns;
@@ -483,12 +540,12 @@ class Run {
   const z27::TerminalDescription& description_;
   const Prepared& prepared_;
   Device& device_;
-  z27::Screen screen_;
-  std::optional<z27::TerminalModel> terminal_;  // another one after a change of size
+  z27::Screen& screen_;
+  z27::TerminalModel* terminal_;  // another one after a change of size
   z27::posix::Renderer renderer_;
   bool regionResetDue_ = false;  // the last frame failed
   int bells_ = 0;
-  std::vector<z27::Glyph> beyond_;  // by row and column of the terminal
+  std::vector<z27::Glyph>& beyond_;  // by row and column of the terminal
 };
 
 }  // namespace

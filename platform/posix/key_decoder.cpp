@@ -314,8 +314,8 @@ void KeyDecoder::BuildTable() const {
 // on every terminal, and the database's kbs is Backspace anyway.
 void KeyDecoder::Add(std::string_view bytes, PcKey key) const {
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != kEsc) return;
-  table_.push_back(
-      Entry{static_cast<uint16_t>(strings_.size()), static_cast<uint8_t>(bytes.size()), key});
+  table_.push_back(Entry{static_cast<uint16_t>(strings_.size()), static_cast<uint8_t>(bytes.size()),
+                         bytes[1], bytes.size() > 2 ? bytes[2] : '\0', key});
   strings_.append(bytes);
 }
 
@@ -356,11 +356,11 @@ std::optional<DecodedKey> KeyDecoder::DecodeEscape(std::string_view bytes,
   bool hasThird = bytes.size() > 2;
   char third = hasThird ? bytes[2] : '\0';
   for (const Entry& entry : table_) {
-    std::string_view string = BytesOf(entry);
     // Every string is ESC and at least one more byte; most part from the bytes in
     // their second or third byte, and are passed over before whole strings are compared.
-    if (string[1] != second) continue;
-    if (hasThird && string.size() > 2 && string[2] != third) continue;
+    if (entry.second != second) continue;
+    if (hasThird && entry.length > 2 && entry.third != third) continue;
+    std::string_view string = BytesOf(entry);
     if (string.size() > bytes.size()) {
       longerPossible = longerPossible || string.starts_with(bytes);
     } else if (bytes.starts_with(string) && (best == nullptr || string.size() > best->length)) {

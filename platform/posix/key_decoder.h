@@ -70,10 +70,12 @@ class KeyDecoder {
 
  private:
   // A key string: its bytes in strings_ from `at` on (some 220 strings are named, of at
-  // most kMaxSequence bytes each: 16 bits hold every start).
+  // most kMaxSequence bytes each: 16 bits hold every start), and its second and third
+  // bytes once more, by which a decode passes over most strings without reading them.
   struct Entry {
     uint16_t at;
     uint8_t length;
+    char second, third;  // third: 0 for a string of two bytes
     PcKey key;
   };
 

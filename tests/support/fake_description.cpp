@@ -1,9 +1,23 @@
 #include "tests/support/fake_description.h"
 
+#include <charconv>
+#include <initializer_list>
+
 namespace z27 {
 namespace {
 
-std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
+// "ESC [", the numbers separated by ";", and `final`, built in one buffer: the renderer
+// weighs and sends many of these in each frame of its tests and of its fuzz target.
+std::string Csi(std::initializer_list<int> numbers, char final) {
+  char text[32] = "\x1b[";
+  char* end = text + 2;
+  for (int n : numbers) {
+    if (end != text + 2) *end++ = ';';
+    end = std::to_chars(end, text + sizeof text, n).ptr;
+  }
+  *end++ = final;
+  return std::string(text, end);
+}
 
 }  // namespace
 
@@ -27,21 +41,21 @@ void FakeDescription::SetGlyphs() {
 }
 
 std::string FakeDescription::CursorAddress(int row, int column) const {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  return Csi({row, column}, 'H');
 }
 
-std::string FakeDescription::CursorRight(int n) const { return n == 1 ? "\x1b[C" : Csi(n, 'C'); }
-std::string FakeDescription::CursorLeft(int n) const { return n == 1 ? "\b" : Csi(n, 'D'); }
-std::string FakeDescription::CursorDown(int n) const { return n == 1 ? "\n" : Csi(n, 'B'); }
-std::string FakeDescription::CursorUp(int n) const { return n == 1 ? "\x1b[A" : Csi(n, 'A'); }
+std::string FakeDescription::CursorRight(int n) const { return n == 1 ? "\x1b[C" : Csi({n}, 'C'); }
+std::string FakeDescription::CursorLeft(int n) const { return n == 1 ? "\b" : Csi({n}, 'D'); }
+std::string FakeDescription::CursorDown(int n) const { return n == 1 ? "\n" : Csi({n}, 'B'); }
+std::string FakeDescription::CursorUp(int n) const { return n == 1 ? "\x1b[A" : Csi({n}, 'A'); }
 
-std::string FakeDescription::EraseCharacters(int n) const { return hasEch ? Csi(n, 'X') : ""; }
+std::string FakeDescription::EraseCharacters(int n) const { return hasEch ? Csi({n}, 'X') : ""; }
 
 std::string FakeDescription::ScrollRegion(int top, int bottom) const {
-  return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
+  return Csi({top, bottom}, 'r');
 }
 
-std::string FakeDescription::ScrollForward(int n) const { return Csi(n, 'S'); }
+std::string FakeDescription::ScrollForward(int n) const { return Csi({n}, 'S'); }
 
 std::string FakeDescription::CursorShapeString(CursorShape shape) const {
   if (!hasShapes) return "";

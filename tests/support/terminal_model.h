@@ -93,8 +93,11 @@ class TerminalModel {
   // The first thing Feed did not understand, described; empty when there was none.
   const std::string& error() const { return error_; }
 
-  const int rows, columns;
-  const bool am, xenl;
+  // What it was made with. Not const, so that a model can be assigned another of the
+  // same size: a fuzz target puts its terminals back for each input that way, without
+  // allocating their cells again.
+  int rows, columns;
+  bool am, xenl;
   int row = 1, column = 1;  // the cursor
   bool wrapPending = false;
   int top = 1, bottom;  // the scroll region
