@@ -92,10 +92,9 @@ void SortCourseNames(CourseTable& table) {
   // Names compare byte by byte as unsigned codes, so the blanks of a short base sort
   // before any character of a longer one. Equal names are the same text: any correct
   // sort gives the same table.
-  // The sort moves keys, not strings: a name's first sixteen bytes as two numbers, the
-  // first byte highest and zeros past the end, which order names as their bytes do as
-  // far as they reach (a name that ends first is a prefix, or goes on in zeros); names
-  // alike that far are compared whole.
+  // The sort moves keys, not strings: a padded name (at most twelve bytes, none of them
+  // NUL) as two numbers, its first byte highest and zeros past its end, which order the
+  // names as their bytes do (a name that ends first is a prefix of the other).
   struct Key {
     uint64_t high = 0, low = 0;
     std::string* name;
@@ -114,9 +113,7 @@ void SortCourseNames(CourseTable& table) {
     keys[k] = key;
   }
   std::sort(keys.begin(), keys.begin() + count, [](const Key& a, const Key& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return *a.name < *b.name;
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
   });
   std::array<std::string, kTableSlots> sorted;
   for (size_t k = 0; k < count; ++k) sorted[k] = std::move(*keys[k].name);

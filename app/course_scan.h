@@ -38,7 +38,7 @@ std::optional<CourseTable> ScanCourses(DirectorySearch& search, FileRenamer& ren
 std::optional<CourseTable> CollectCourseNames(DirectorySearch& search, TextConsole& console);
 // Pads every name and makes every active course inactive, the surplus ones last.
 void NormaliseCourseNames(CourseTable& table, FileRenamer& renamer);
-// Orders the slots by the bytes of the padded names.
+// Orders the slots by the bytes of the padded names (as PaddedCourseName makes them).
 void SortCourseNames(CourseTable& table);
 
 // The base (before the first "."), filled up with blanks to 8 characters, then "." and

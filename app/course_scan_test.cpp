@@ -150,11 +150,9 @@ TEST_F(ScanTest, SortOrdersByBytesOfThePaddedNames) {
       {{"~       .Z20", "_       .Z20", "0       .Z20", "{       .Z20"},
        {"0       .Z20", "_       .Z20", "{       .Z20", "~       .Z20"}},
       {{"A       .Z20"}, {"A       .Z20"}},
-      // Codes from 80h up after the ASCII ones; names alike in their first sixteen bytes.
+      // Codes from 80h up after the ASCII ones.
       {{"\x81      .Z20", "~       .Z20", "\xe9       .Z20"},
        {"~       .Z20", "\x81      .Z20", "\xe9       .Z20"}},
-      {{"ABCDEFGHIJKLMNOPR", "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"},
-       {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPR"}},
       {{"C       .Z20", "B       .Z20", "A       .Z20", "B       .Z20"},
        {"A       .Z20", "B       .Z20", "B       .Z20", "C       .Z20"}},
   };

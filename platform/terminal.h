@@ -126,8 +126,8 @@ class TerminalDescription {
   virtual std::string KeyString(std::string_view name) const = 0;
   // The bytes that show PC code `code` on this terminal: its glyph in UTF-8 in a UTF-8
   // locale; otherwise printable ASCII as is and "?" for every other code. Codes 0 and
-  // 32 are blanks. The bytes stay valid as long as the description (the renderer keeps
-  // them).
+  // 32 are blanks. At most three bytes (a character of the Basic Multilingual Plane).
+  // The bytes stay valid as long as the description (the renderer keeps them).
   virtual std::string_view Glyph(uint8_t code) const = 0;
 };
 

@@ -42,11 +42,12 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
   for (int code = 0; code < 256; ++code) {
     std::string_view glyph = description.Glyph(static_cast<uint8_t>(code));
     glyphs_[code] = glyph;
-    // A glyph of up to three bytes as a number: its length, then its bytes.
+    // The glyph (at most three bytes) as a number: its length, then its bytes.
+    assert(glyph.size() <= 3);
     uint32_t key = static_cast<uint32_t>(glyph.size()) << 24;
-    for (size_t i = 0; i < glyph.size() && i < 3; ++i)
+    for (size_t i = 0; i < glyph.size(); ++i)
       key |= static_cast<uint32_t>(static_cast<uint8_t>(glyph[i])) << (8 * i);
-    glyphKeys_[code] = glyph.size() <= 3 ? key : kLongGlyph | static_cast<uint32_t>(code);
+    glyphKeys_[code] = key;
   }
   for (Direction direction : {Right, Left, Down, Up})
     ones_[direction] = DescribedMove(direction, 1);
@@ -67,11 +68,14 @@ std::string Renderer::DescribedMove(Direction direction, int n) const {
   return std::string();  // not reached: the directions are all above
 }
 
+// n is 1 to 254: the model is at most 255 cells wide and high.
 size_t Renderer::DescribedLength(Direction direction, int n) const {
-  uint8_t& known = describedLengths_[direction][static_cast<uint8_t>(n)];
-  if (n < 256 && known != 0) return known - 1u;
+  assert(n >= 1 && n <= 254);
+  uint16_t& known = describedLengths_[direction][n];
+  if (known != 0) return known - 1u;
   size_t length = AskDescribedLength(direction, n);
-  if (n < 256 && length < 255) known = static_cast<uint8_t>(length + 1);
+  // A compiled terminfo entry holds at most 32 KB of strings: a move is far shorter.
+  known = static_cast<uint16_t>(length + 1);
   return length;
 }
 
@@ -216,8 +220,7 @@ inline bool Renderer::Protected(int row, int column) const {
 }
 
 inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
-  uint32_t x = glyphKeys_[a], y = glyphKeys_[b];
-  return x == y || (x >= kLongGlyph && y >= kLongGlyph && glyphs_[a] == glyphs_[b]);
+  return glyphKeys_[a] == glyphKeys_[b];
 }
 
 // The glyphs of a row's cells first to last.

@@ -135,9 +135,7 @@ class Renderer : public Display {
   // without a glyph of their own show "?" outside UTF-8): cells are compared by their
   // glyphs, so that a cell that already shows the glyph is not written again.
   std::string_view glyphs_[256];
-  // The glyphs of up to three bytes as numbers, for comparing them; a longer one is
-  // kLongGlyph and its code, and is compared by its bytes.
-  static constexpr uint32_t kLongGlyph = 0xFF000000;
+  // The glyphs as numbers (their length, then their bytes), for comparing them.
   uint32_t glyphKeys_[256];
 
   // The terminal and what it shows.
@@ -161,7 +159,7 @@ class Renderer : public Display {
   // The described moves' lengths by direction and count, kept as they are first weighed
   // (a move is weighed some ten times for each one sent): 0 for not yet known, else the
   // length and 1. And the last described move built in each direction.
-  mutable uint8_t describedLengths_[4][256] = {};
+  mutable uint16_t describedLengths_[4][255] = {};
   struct LastMove {
     int n = 0;
     std::string bytes;
