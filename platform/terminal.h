@@ -127,7 +127,7 @@ class TerminalDescription {
   // The bytes that show PC code `code` on this terminal: its glyph in UTF-8 in a UTF-8
   // locale; otherwise printable ASCII as is and "?" for every other code. Codes 0 and
   // 32 are blanks. At most three bytes (a character of the Basic Multilingual Plane).
-  // The bytes stay valid as long as the description (the renderer keeps them).
+  // The bytes stay valid as long as the description.
   virtual std::string_view Glyph(uint8_t code) const = 0;
 };
 

@@ -41,13 +41,11 @@ Renderer::Renderer(TerminalDevice& device, const TerminalDescription& descriptio
       eraseCharacters_(!description.EraseCharacters(1).empty()) {
   for (int code = 0; code < 256; ++code) {
     std::string_view glyph = description.Glyph(static_cast<uint8_t>(code));
-    glyphs_[code] = glyph;
-    // The glyph (at most three bytes) as a number: its length, then its bytes.
     assert(glyph.size() <= 3);
-    uint32_t key = static_cast<uint32_t>(glyph.size()) << 24;
+    uint32_t packed = static_cast<uint32_t>(glyph.size()) << 24;
     for (size_t i = 0; i < glyph.size(); ++i)
-      key |= static_cast<uint32_t>(static_cast<uint8_t>(glyph[i])) << (8 * i);
-    glyphKeys_[code] = key;
+      packed |= static_cast<uint32_t>(static_cast<uint8_t>(glyph[i])) << (8 * i);
+    glyphs_[code] = packed;
   }
   for (Direction direction : {Right, Left, Down, Up})
     ones_[direction] = DescribedMove(direction, 1);
@@ -219,25 +217,21 @@ inline bool Renderer::Protected(int row, int column) const {
          column == terminalSize_.columns;
 }
 
-inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const {
-  return glyphKeys_[a] == glyphKeys_[b];
-}
+inline bool Renderer::SameGlyph(uint8_t a, uint8_t b) const { return glyphs_[a] == glyphs_[b]; }
 
 // The glyphs of a row's cells first to last.
 void Renderer::AppendGlyphs(std::string& out, const Screen& screen, int row, int first,
                             int last) const {
   const Cell* cells = &screen.At(row, first);
-  char bytes[256];  // the one-byte glyphs of at most a row
+  char bytes[3 * 256 + 2];  // the glyphs of at most a row, and room for the last stores
   size_t length = 0;
   for (int column = first; column <= last; ++column, ++cells) {
-    std::string_view glyph = glyphs_[cells->code];
-    if (glyph.size() == 1) {
-      bytes[length++] = glyph[0];
-    } else {
-      out.append(bytes, length);
-      out.append(glyph);
-      length = 0;
-    }
+    // All three bytes go in; the length then counts those of the glyph.
+    uint32_t glyph = glyphs_[cells->code];
+    bytes[length] = static_cast<char>(glyph);
+    bytes[length + 1] = static_cast<char>(glyph >> 8);
+    bytes[length + 2] = static_cast<char>(glyph >> 16);
+    length += glyph >> 24;
   }
   out.append(bytes, length);
 }
@@ -260,7 +254,7 @@ bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
   size_t bytes = clearScreen_.size();
   if (limit <= bytes) return false;
   if (bytes > 0) {
-    std::string_view blank = glyphs_[static_cast<uint8_t>(' ')];
+    uint32_t blank = glyphs_[static_cast<uint8_t>(' ')];
     for (int row = 1; row <= rows_; ++row) {
       int protectedColumn = Protected(row, terminalSize_.columns) ? terminalSize_.columns : 0;
       const Cell* cells = &screen.At(row, 1);
@@ -268,7 +262,7 @@ bool Renderer::RedrawMayBeShorter(const Screen& screen, size_t limit) const {
         const Cell& cell = cells[column - 1];
         if (cell == kUnknownCell) return false;
         if (glyphs_[cell.code] == blank || column == protectedColumn) continue;
-        bytes += glyphs_[cell.code].size();
+        bytes += GlyphLength(cell.code);
         if (bytes >= limit) return false;
       }
     }
@@ -310,7 +304,7 @@ size_t Renderer::Across(int row, int from, int to, bool& possible, std::string* 
     if (*at == kUnknownCell || column == protectedColumn || (step > 0 && cells >= step)) {
       return steps();
     }
-    cells += glyphs_[at->code].size();
+    cells += GlyphLength(at->code);
   }
   if (step > 0 && cells >= step) return steps();
   if (out != nullptr) AppendGlyphs(*out, *model_, row, from, to - 1);
@@ -480,7 +474,7 @@ void Renderer::PaintRuns(Frame& frame, const Screen& screen, const int* dirty, s
       size_t gap = 0;
       for (int column = last + 1; column < next && gap < kImpossible; ++column) {
         bool known = !(cells[column] == kUnknownCell) && column != protectedColumn;
-        gap = known ? gap + glyphs_[cells[column].code].size() : kImpossible;
+        gap = known ? gap + GlyphLength(cells[column].code) : kImpossible;
       }
       // A gap with a cell that cannot be written again is always moved over.
       if (gap >= kImpossible) break;

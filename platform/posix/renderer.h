@@ -131,12 +131,13 @@ class Renderer : public Display {
   bool eatNewlineGlitch_;
   std::string home_, carriageReturn_, clearToEndOfLine_, clearScreen_;
   bool eraseCharacters_;
-  // Codes that show the same glyph look the same on the terminal (all the codes
-  // without a glyph of their own show "?" outside UTF-8): cells are compared by their
-  // glyphs, so that a cell that already shows the glyph is not written again.
-  std::string_view glyphs_[256];
-  // The glyphs as numbers (their length, then their bytes), for comparing them.
-  uint32_t glyphKeys_[256];
+  // The glyph of each code (at most three bytes) as a number: its length in the top
+  // byte, its bytes from the lowest byte up. Codes that show the same glyph look the
+  // same on the terminal (all the codes without a glyph of their own show "?" outside
+  // UTF-8): cells are compared by their glyphs, so that a cell that already shows the
+  // glyph is not written again.
+  uint32_t glyphs_[256];
+  size_t GlyphLength(uint8_t code) const { return glyphs_[code] >> 24; }
 
   // The terminal and what it shows.
   TerminalSize terminalSize_;
