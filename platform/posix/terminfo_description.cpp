@@ -55,15 +55,6 @@ std::string StringCapability(const char* name) {
   return WithoutPadding(tigetstr(const_cast<char*>(name)));
 }
 
-// A key's name of at most eight bytes as one number, for the index of the key strings;
-// 0 for a longer name.
-uint64_t PackedName(std::string_view name) {
-  if (name.size() > 8) return 0;
-  uint64_t packed = 0;
-  for (char c : name) packed = (packed << 8) | static_cast<unsigned char>(c);
-  return packed;
-}
-
 std::string WithParameters(const std::string& capability, long a, long b = 0) {
   if (capability.empty()) return {};
   std::string plain;
@@ -269,44 +260,9 @@ std::string TerminfoDescription::CursorShapeString(CursorShape shape) const {
   return {};
 }
 
-// The key decoder asks for some 150 keys by name; tigetstr would search the extended
-// names one by one for each. The key strings that the description holds (the names
-// beginning with k, of at most eight bytes) are read instead in one pass over its
-// strings, standard and extended, as the terminfo layer lays them out for reading
-// (term.h), and sorted by name.
-void TerminfoDescription::IndexKeyStrings() const {
-  const TERMTYPE& type = static_cast<TERMINAL*>(term_)->type;
-  size_t extendedFrom = static_cast<size_t>(type.num_Strings - type.ext_Strings);
-  keys_.reserve(256);
-  for (size_t i = 0; i < type.num_Strings; ++i) {
-    const char* value = type.Strings[i];
-    if (!Present(value)) continue;
-    const char* name = nullptr;
-    if (i >= extendedFrom) {
-      name = type.ext_Names[type.ext_Booleans + type.ext_Numbers + (i - extendedFrom)];
-    } else if (i < STRCOUNT) {
-      name = strnames[i];
-    }
-    if (name == nullptr || name[0] != 'k') continue;
-    uint64_t packed = PackedName(name);
-    if (packed != 0) keys_.push_back(KeyEntry{packed, value});
-  }
-  std::sort(keys_.begin(), keys_.end(),
-            [](const KeyEntry& a, const KeyEntry& b) { return a.name < b.name; });
-  keysIndexed_ = true;
-}
-
-// Names that the index does not hold (another first letter, longer names) are asked
-// of the database, of the current terminal: this one is made current for the lookup
-// only when another one is.
+// Asked of the database, of the current terminal: this one is made current for the
+// lookup only when another one is.
 std::string TerminfoDescription::KeyString(std::string_view name) const {
-  uint64_t packed = name.starts_with('k') ? PackedName(name) : 0;
-  if (packed != 0) {
-    if (!keysIndexed_) IndexKeyStrings();
-    auto at = std::lower_bound(keys_.begin(), keys_.end(), packed,
-                               [](const KeyEntry& entry, uint64_t n) { return entry.name < n; });
-    return at != keys_.end() && at->name == packed ? WithoutPadding(at->value) : std::string();
-  }
   TERMINAL* mine = static_cast<TERMINAL*>(term_);
   if (cur_term == mine) return StringCapability(std::string(name).c_str());
   TERMINAL* previous = set_curterm(mine);

@@ -119,17 +119,6 @@ class TerminfoDescription : public TerminalDescription {
   std::string glyphBytes_;
   std::array<uint16_t, 257> glyphStart_{};
   void* term_ = nullptr;  // the loaded TERMINAL, for the key strings
-  // The key strings by their names packed into numbers (PackedName), sorted; the values
-  // are the loaded terminal's own.
-  struct KeyEntry {
-    uint64_t name;
-    const char* value;
-  };
-  // Made at the first KeyString: the key decoder asks for its keys at the first escape
-  // sequence, not at the start.
-  void IndexKeyStrings() const;
-  mutable bool keysIndexed_ = false;
-  mutable std::vector<KeyEntry> keys_;
 };
 
 }  // namespace z27::posix
