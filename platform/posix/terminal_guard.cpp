@@ -266,8 +266,8 @@ void InstallFirstSignalHandlers() {
 
 void InstallSignalHandlers() {
   if (guard.allInstalled) return;
-  InstallFirstSignalHandlers();
   guard.allInstalled = true;
+  InstallFirstSignalHandlers();  // nothing held: every handler goes in now
   for (int signal : kOtherEndingSignals) InstallEnding(signal);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallEnding(signal);
