@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 
 #include "platform/posix/terminal_guard.h"
 
@@ -42,13 +41,6 @@ bool EchoesOnto(int fd, const termios& mode, int outputFd) {
          fstat(outputFd, &output) == 0 && input.st_rdev == output.st_rdev;
 }
 
-// The mode of the terminal fd (isatty's own question), or nothing when fd is none.
-std::optional<termios> TerminalMode(int fd) {
-  termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return std::nullopt;
-  return mode;
-}
-
 // The next byte of the pipe fd without taking it: tee copies it into a pipe of its own.
 bool PeekPipe(int fd, unsigned char& byte) {
 #if defined(__linux__)
@@ -69,9 +61,9 @@ bool PeekPipe(int fd, unsigned char& byte) {
 
 StandardInputBytes::StandardInputBytes(int fd, int outputFd, StandardOutputSink* output)
     : fd_(fd), output_(output) {
-  std::optional<termios> mode = TerminalMode(fd);
-  teletype_ = mode.has_value();
-  echoed_ = mode && EchoesOnto(fd, *mode, outputFd);
+  termios mode{};
+  teletype_ = tcgetattr(fd, &mode) == 0;  // isatty's own question
+  echoed_ = teletype_ && EchoesOnto(fd, mode, outputFd);
 }
 
 StandardOutputSink::StandardOutputSink(int fd) : fd_(fd), teletype_(isatty(fd) == 1) {}

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/posix/terminfo_parameters.h"
 #include "platform/posix/user_locale.h"
